@@ -1,0 +1,18 @@
+// kvtf-cli: the headless calculator. `kvtf-cli keys ...` drives the keypad.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli_keys.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kvtf-cli keys [--panel] KEY... | kvtf-cli keys --list\n");
+    return 1;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "keys") return kvtf::run_keys(args);
+  std::fprintf(stderr, "kvtf-cli: unknown command '%s'\n", command.c_str());
+  return 1;
+}

@@ -1,0 +1,141 @@
+// The main window's logic without a toolkit: keys and timer ticks go in, the panel's
+// texts and colours come out. Registers, number entry, the display, the operator stack
+// with brackets and "=", the shift states.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calc/key_id.h"
+#include "calc/keyboard.h"
+#include "calc/operator_stack.h"
+#include "calc/panel.h"
+#include "platform/host.h"
+
+namespace kvtf {
+
+// What a binary operator key may undo when the next key replaces it: the registers,
+// the number entry and the operator stack.
+struct KeyedState {
+  long double regX_ = 0, regY_ = 0;
+  char entryTarget_ = 'x';     // the current operand: 'x' or 'y'
+  long double entryValue_ = 0; // signed value of the typed mantissa
+  int mantSign_ = 0;           // 1 for a negative mantissa
+  int expSign_ = 1;
+  int expValue_ = 0;
+  std::string expText_ = "00";
+  std::string entryText_ = " 0.";  // sign slot, digits, point, exponent; '-' for the dash
+  int digitCount_ = 0;
+  int insertPos_ = 2;  // 1-based place in entryText_ of the next digit
+  static constexpr int maxDigits_ = 15;
+
+  bool newNumber_ = true;
+  bool pointPending_ = false;
+  bool fractionMode_ = false;
+  bool exponentMode_ = false;
+  bool resultShown_ = false;
+  bool opJustPressed_ = false;
+
+  OperatorStack stack_;
+};
+
+class TForm1 : private KeyedState {
+ public:
+  explicit TForm1(Host& host);
+
+  // Events of the window.
+  void press(KeyId key);          // left click on a keypad button
+  void right_release(KeyId key);  // right button released over a keypad button
+  // A keyboard key went down: clicks the buttons it stands for and returns the button
+  // to show pressed until the key goes up, if any.
+  std::optional<KeyId> key_down(const KeyStroke& stroke);
+  void key_up(const KeyStroke& stroke);
+  void on_t1(int hours, int minutes);  // the one-second timer; the caller then starts T2
+  void on_t2();                        // the 100 ms one-shot
+
+  const Panel& panel() const { return panel_; }
+
+  // State, for the views, kvtf-cli and tests.
+  long double regX() const { return regX_; }
+  long double regY() const { return regY_; }
+  char entryTarget() const { return entryTarget_; }
+  bool errorState() const { return errorState_; }
+  std::string_view shiftState() const { return shiftState_; }
+  std::string_view angleMode() const { return angleMode_; }
+  std::string_view pendingOpName() const { return stack_.pendingOpName; }
+  int stackLevel() const { return stack_.level; }
+  int bracketCount() const { return stack_.bracketCount; }
+  const std::string& shownText() const { return shownText_; }
+
+  // Display operations.
+  void OutVar(long double v);
+  void ERROR();
+  void TRLERROR();
+
+ private:
+  // Number entry.
+  long double& currentOperand() { return entryTarget_ == 'y' ? regY_ : regX_; }
+  void setCurrentOperand(long double v);
+  void NewNum();
+  void startNewNumber();
+  void digitKey(int d);
+  void WMVar(int d);
+  void WEVar(int d);
+  void ShowVar();
+  void updateOperandFromEntry();
+  void pointKey();
+  void signKey();
+  void exponentKey();
+
+  // Clearing and exchange.
+  void clearEntry();
+  void allClear();
+  void exchange();
+
+  // Operator stack.
+  void operatorKey(int code, bool afterOperator);
+  bool incs();
+  void decs();
+  void PushOp(int code, int prio);
+  void OutStack();
+  bool Equal();
+  void CalcOp();
+  void afterReduction();
+  void reduceLevel();
+  void equalsKey();
+  void openBracket();
+  void closeBracket();
+  void showBrackets();
+
+  // Unary functions of the current operand.
+  template <class F>
+  void unaryKey(F f);
+
+  // Shift.
+  void SetFH();
+  void setShift(std::string_view s);
+
+  bool idle() const { return !errorState_ && !workerBusy_; }
+
+  Host& host_;
+  Panel panel_;
+
+  bool errorState_ = false;
+  bool workerBusy_ = false;
+  bool displayEnabled_ = true;
+  std::string shownText_;
+  std::string shiftState_ = " ";
+  std::string angleMode_ = "rad";
+
+  // The state before the last binary operator key, kept while the next key may replace
+  // that operator.
+  struct Replaceable {
+    KeyedState state;
+    std::string stv, st_st, stbr;
+  };
+  std::optional<Replaceable> replaceable_;
+  bool lastKeyWasOperator_ = false;
+};
+
+}  // namespace kvtf
