@@ -26,6 +26,10 @@ struct KeyInfo {
   std::string_view f;      // face text of the F meaning, empty when none (drawn red)
   std::string_view h;      // face text of the H meaning, empty when none (drawn yellow)
   bool right_arms_shift;   // releasing the right button over the key advances the shift
+  // Texts the key appends in formula-line mode under " ", "F" and "H"; empty when none.
+  std::string_view formula = {};
+  std::string_view formula_f = {};
+  std::string_view formula_h = {};
 };
 
 std::span<const KeyInfo> all_keys();

@@ -215,6 +215,9 @@ void TForm1::allClear() {
   panel_.set(C::ST_ST, "  ");
   stack_.InitStack();
   replaceable_.reset();
+  quadStep_ = '1';
+  dmsStep_ = 'd';
+  quadRoot1_ = quadRoot2_ = 0;
   errorState_ = false;
 }
 
@@ -302,6 +305,7 @@ void TForm1::CalcOp() {
 }
 
 void TForm1::operatorKey(int code, bool afterOperator) {
+  lastKeyWasOperator_ = true;
   if (!idle()) return;
   if (afterOperator && opJustPressed_ && replaceable_) {
     // The new operator replaces the one just pressed as if it had never been pressed.
@@ -399,25 +403,6 @@ void TForm1::closeBracket() {
   OutStack();
 }
 
-// ---------------------------------------------------------------- unary functions
-
-template <class F>
-void TForm1::unaryKey(F f) {
-  if (!idle()) return;
-  try {
-    const long double v = f(currentOperand());
-    currentOperand() = v;
-    OutVar(v);
-  } catch (const Fault&) {
-    ERROR();
-  }
-  setShift(" ");
-  startNewNumber();
-  resultShown_ = true;
-  opJustPressed_ = false;
-  OutStack();
-}
-
 // ---------------------------------------------------------------- shift
 
 void TForm1::setShift(std::string_view s) {
@@ -453,7 +438,6 @@ void TForm1::press(KeyId key) {
                   : key == K::Times ? kOpMul
                                     : kOpDiv,
                   afterOperator);
-      lastKeyWasOperator_ = true;
       return;
     case K::Equals:
       if (!idle()) return;
@@ -472,16 +456,46 @@ void TForm1::press(KeyId key) {
     case K::CE: clearEntry(); return;
     case K::Xch: exchange(); return;
     case K::DMS:
-      if (shift == " ") exponentKey();
+      if (shift == " ")
+        exponentKey();
+      else
+        functionKey(key, shift[0]);
       return;
     case K::XPowY:
-      if (shift == "H") return;
+      if (shift == "H") {
+        functionKey(key, 'H');
+        return;
+      }
       operatorKey(shift == "F" ? kOpRoot : kOpPow, afterOperator);
-      lastKeyWasOperator_ = true;
       return;
-    case K::Sqrt:
-      if (shift == " ") unaryKey([](long double x) { return guarded([x] { return std::sqrt(x); }); });
-      else if (shift == "F") unaryKey([](long double x) { return guarded([x] { return x * x; }); });
+    case K::Log:
+      if (shift == " ") {
+        operatorKey(kOpLog, afterOperator);
+      } else {
+        functionKey(key, shift[0]);
+      }
+      return;
+    case K::Percent:
+      if (shift == " ") {
+        operatorKey(kOpPercent, afterOperator);
+      } else {
+        functionKey(key, shift[0]);
+      }
+      return;
+    case K::Quad:
+      if (shift == "H") {
+        operatorKey(kOpCnm, afterOperator);
+      } else {
+        functionKey(key, shift[0]);
+      }
+      return;
+    case K::Sin: case K::Cos: case K::Tg: case K::Ctg: case K::Ln:
+    case K::Sqrt: case K::Recip: case K::DRG: case K::Sigma:
+      functionKey(key, shift[0]);
+      return;
+    case K::MemA: case K::MemB: case K::MemC: case K::MemD:
+    case K::MemE: case K::MemF: case K::MemG:
+      memoryKey(static_cast<int>(key) - static_cast<int>(K::MemA), shift[0]);
       return;
     default:
       return;  // keys whose behaviour comes with later work

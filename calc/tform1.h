@@ -67,6 +67,9 @@ class TForm1 : private KeyedState {
   int stackLevel() const { return stack_.level; }
   int bracketCount() const { return stack_.bracketCount; }
   const std::string& shownText() const { return shownText_; }
+  long double memory(int index) const { return memory_[index]; }      // A = 0 .. G = 6
+  long double parameter(int index) const { return param_[index]; }    // PA = 0 .. PG = 6
+  char sigmaMode() const { return sigmaMode_; }
 
   // Display operations.
   void OutVar(long double v);
@@ -108,9 +111,21 @@ class TForm1 : private KeyedState {
   void closeBracket();
   void showBrackets();
 
-  // Unary functions of the current operand.
+  // Scientific keys.
+  void functionKey(KeyId key, char shift);
   template <class F>
   void unaryKey(F f);
+  void afterFunction();
+  void angleModeKey();
+  void dmsInput();
+  void dmsDisplay();
+  void Eq2();
+  void QR12();
+  void sigmaKey();
+
+  // Memories and parameter registers.
+  void memoryKey(int index, char shift);
+  void showMemory(int index);
 
   // Shift.
   void SetFH();
@@ -127,6 +142,13 @@ class TForm1 : private KeyedState {
   std::string shownText_;
   std::string shiftState_ = " ";
   std::string angleMode_ = "rad";
+  char sigmaMode_ = ' ';
+  char dmsStep_ = 'd';
+  long double dmsAccum_ = 0;
+  long double quadRoot1_ = 0, quadRoot2_ = 0;
+  char quadStep_ = '1';
+  long double memory_[7] = {};  // A..G; the formula variables of the same names
+  long double param_[7] = {};   // PA..PG
 
   // The state before the last binary operator key, kept while the next key may replace
   // that operator.

@@ -7,7 +7,17 @@
 namespace kvtf::testing {
 namespace {
 
+bool valid_number(const std::string& text);
+
 bool valid_display(const std::string& text) {
+  // Degrees, minutes and seconds: 30º  30'  0."
+  static const std::regex dms("^(\u2013)?[0-9]+\u00ba  (\u2013)?[0-9]+'  (.*)\"$");
+  std::smatch m;
+  if (std::regex_match(text, m, dms)) return valid_number(m[3].str());
+  return valid_number(text);
+}
+
+bool valid_number(const std::string& text) {
   // Entry texts: a sign slot, digits with one point, an optional exponent.
   static const std::regex entry("^( |\u2013)[0-9]*\\.[0-9]*(E(\\+|\u2013)[0-9]{2})?$");
   // Computed values: an optional dash, digits with one point, an optional exponent.
@@ -21,10 +31,10 @@ bool valid_display(const std::string& text) {
 }
 
 TEST(ValidDisplay, AcceptsAndRejects) {
-  for (const char* ok : {" 0.", " 12.5", "\u20133.", "1.E+20", "1.5E\u201307", "ERROR", " 1.E+23",
+  for (const char* ok : {" 0.", " 12.5", "30\u00ba  30'  0.\"", "\u20131\u00ba  \u20132'  \u20133.5\"", "\u20133.", "1.E+20", "1.5E\u201307", "ERROR", " 1.E+23",
                          "0.33333333333333"})
     EXPECT_TRUE(valid_display(ok)) << ok;
-  for (const char* bad : {"", "12", "1..2", " .", "-3.", "1e20", "inf", "nan", "1234567890123456789."})
+  for (const char* bad : {"30\u00ba  30'  x\"", "", "12", "1..2", " .", "-3.", "1e20", "inf", "nan", "1234567890123456789."})
     EXPECT_FALSE(valid_display(bad)) << bad;
 }
 
