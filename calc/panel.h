@@ -30,7 +30,7 @@ class Panel {
 
   const PanelField& operator[](PanelControl c) const { return fields_[index(c)]; }
   const std::string& text(PanelControl c) const { return fields_[index(c)].text; }
-  void set(PanelControl c, std::string_view text) { fields_[index(c)].text = text; }
+  void set(PanelControl c, std::string_view text) { fields_[index(c)].text = std::string(text); }
   void set(PanelControl c, std::string_view text, PanelColour colour) {
     fields_[index(c)] = {std::string(text), colour};
   }

@@ -403,6 +403,18 @@ void TForm1::closeBracket() {
   OutStack();
 }
 
+// ---------------------------------------------------------------- numerical tasks
+
+// Starts a numerical task on the formula of the formula line. Without a formula no
+// task starts, but the key still acts: the shift returns and a new number begins.
+void TForm1::CalcExMath() {
+  if (!idle()) return;
+  setShift(" ");
+  opJustPressed_ = false;
+  startNewNumber();
+  resultShown_ = true;
+}
+
 // ---------------------------------------------------------------- shift
 
 void TForm1::setShift(std::string_view s) {
@@ -427,12 +439,18 @@ void TForm1::press(KeyId key) {
       return;
     case K::D2: case K::D3: case K::D4: case K::D5:
     case K::D6: case K::D7: case K::D8: case K::D9:
-      if (shift != "F") digitKey(static_cast<int>(key) - static_cast<int>(K::D0));
+      if (shift != "F")
+        digitKey(static_cast<int>(key) - static_cast<int>(K::D0));
+      else if (key != K::D7 && key != K::D8)
+        CalcExMath();  // 7 and 8 evaluate derivatives of the formula
       return;
     case K::Point: pointKey(); return;
     case K::Sign: signKey(); return;
     case K::Plus: case K::Minus: case K::Times: case K::Divide:
-      if (shift == "F" && key != K::Divide) return;  // numerical tasks
+      if (shift == "F" && key != K::Divide) {
+        CalcExMath();
+        return;
+      }
       operatorKey(key == K::Plus    ? kOpAdd
                   : key == K::Minus ? kOpSub
                   : key == K::Times ? kOpMul
@@ -496,6 +514,9 @@ void TForm1::press(KeyId key) {
     case K::MemA: case K::MemB: case K::MemC: case K::MemD:
     case K::MemE: case K::MemF: case K::MemG:
       memoryKey(static_cast<int>(key) - static_cast<int>(K::MemA), shift[0]);
+      return;
+    case K::Int1: case K::Int2: case K::Int3: case K::IntN: case K::IntNF:
+      if (shift != "F") CalcExMath();
       return;
     default:
       return;  // keys whose behaviour comes with later work

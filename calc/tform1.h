@@ -127,6 +127,8 @@ class TForm1 : private KeyedState {
   void memoryKey(int index, char shift);
   void showMemory(int index);
 
+  void CalcExMath();
+
   // Shift.
   void SetFH();
   void setShift(std::string_view s);

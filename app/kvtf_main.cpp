@@ -1,0 +1,45 @@
+// Starts the desktop calculator: the Qt host, the TForm1 model and its main window.
+// With --screenshot FILE it renders the window into a PNG and exits instead of running.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QPixmap>
+
+#include "calc/tform1.h"
+#include "ui/main_window.h"
+#include "ui/qt_host.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kvtf"));
+  QApplication::setApplicationDisplayName(QStringLiteral("KVT-F"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("KVT-F scientific and programmable calculator"));
+  parser.addHelpOption();
+  const QCommandLineOption screenshot(
+      QStringLiteral("screenshot"), QStringLiteral("Render the main window into FILE (PNG) and exit."),
+      QStringLiteral("FILE"));
+  parser.addOption(screenshot);
+  parser.process(app);
+
+  kvtf::QtHost host;
+  kvtf::TForm1 model(host);
+  kvtf::MainWindow window(model);
+  host.set_dialog_parent(&window);
+  QObject::connect(&host, &kvtf::QtHost::ui_work_done, &window, &kvtf::MainWindow::render);
+
+  if (parser.isSet(screenshot)) {
+    window.fire_t1();  // the clock shows the time instead of its start-up zeros
+    window.show();
+    QApplication::processEvents();
+    const QString file = parser.value(screenshot);
+    if (!window.grab().save(file, "PNG")) {
+      qCritical("kvtf: cannot write %s", qPrintable(file));
+      return 1;
+    }
+    return 0;
+  }
+
+  window.show();
+  return app.exec();
+}

@@ -1,0 +1,32 @@
+// The display panel of the main window: one label per panel control on a dark ground.
+// render() copies each control's text and colour from the model's Panel as they are.
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <array>
+
+#include "calc/panel.h"
+
+class QLabel;
+
+namespace kvtf {
+
+QColor panel_colour(PanelColour colour);
+
+class DisplayPanel : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit DisplayPanel(QWidget* parent = nullptr);
+
+  void render(const kvtf::Panel& panel);  // qualified: QFrame has a Panel of its own
+  QLabel* label(PanelControl control) const { return labels_[static_cast<size_t>(control)]; }
+
+ private:
+  QLabel* make_label(PanelControl control, const QFont& font, int chars, Qt::Alignment align);
+
+  std::array<QLabel*, kvtf::Panel::kCount> labels_{};
+};
+
+}  // namespace kvtf

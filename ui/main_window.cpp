@@ -1,0 +1,152 @@
+// Builds the window (display panel over keypad), forwards every event to TForm1 and
+// renders the panel after each call; keyboard keys also show their button pressed.
+#include "ui/main_window.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTime>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "calc/tform1.h"
+#include "ui/display_panel.h"
+#include "ui/key_button.h"
+#include "ui/key_translation.h"
+#include "ui/keypad.h"
+
+namespace kvtf {
+namespace {
+
+const QColor kBody(0x24, 0x27, 0x2b);
+constexpr int kT1Ms = 1000;
+constexpr int kT2Ms = 100;
+
+}  // namespace
+
+MainWindow::MainWindow(TForm1& model, QWidget* parent)
+    : QMainWindow(parent), model_(model) {
+  setWindowTitle(QStringLiteral("Calculator"));
+  setObjectName(QStringLiteral("TForm1"));
+
+  auto* body = new QWidget(this);
+  body->setAutoFillBackground(true);
+  QPalette pal = body->palette();
+  pal.setColor(QPalette::Window, kBody);
+  pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+  body->setPalette(pal);
+
+  panel_ = new DisplayPanel(body);
+  keypad_ = new Keypad(body);
+
+  auto* column = new QVBoxLayout(body);
+  const int margin = QFontMetrics(font()).height() / 2;
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(margin);
+  column->addWidget(panel_);
+  column->addWidget(keypad_);
+  // The window takes the size its fonts ask for, so it scales with the screen's DPI.
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  setCentralWidget(body);
+
+  connect(keypad_, &Keypad::pressed, this, &MainWindow::press);
+  connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);
+
+  setFocusPolicy(Qt::StrongFocus);
+  t1_.setInterval(kT1Ms);
+  connect(&t1_, &QTimer::timeout, this, &MainWindow::fire_t1);
+  t2_.setSingleShot(true);
+  t2_.setInterval(kT2Ms);
+  connect(&t2_, &QTimer::timeout, this, &MainWindow::fire_t2);
+  t1_.start();
+
+  render();
+}
+
+KeyButton* MainWindow::button(KeyId id) const { return keypad_->button(id); }
+
+QLabel* MainWindow::label(PanelControl control) const { return panel_->label(control); }
+
+void MainWindow::render() { panel_->render(model_.panel()); }
+
+void MainWindow::press(KeyId id) {
+  model_.press(id);
+  render();
+}
+
+void MainWindow::right_release(KeyId id) {
+  model_.right_release(id);
+  render();
+}
+
+void MainWindow::fire_t1() {
+  const QTime now = QTime::currentTime();
+  model_.on_t1(now.hour(), now.minute());
+  render();
+  t2_.start();
+}
+
+void MainWindow::fire_t2() {
+  model_.on_t2();
+  render();
+}
+
+// Auto-repeated presses count as presses, as each repeat clicks the key again.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  const std::optional<KeyStroke> stroke = translate_key(event->key(), event->modifiers());
+  if (!stroke) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  const std::optional<KeyId> shown = model_.key_down(*stroke);
+  if (shown) {
+    auto same = [&](const Held& h) { return same_key(h.stroke, *stroke); };
+    auto it = std::find_if(held_.begin(), held_.end(), same);
+    if (it != held_.end() && it->button != *shown) keypad_->button(it->button)->setDown(false);
+    if (it == held_.end()) held_.push_back({*stroke, *shown});
+    else *it = {*stroke, *shown};
+    keypad_->button(*shown)->setDown(true);
+  }
+  render();
+}
+
+// The release of an auto-repeated key is not the key coming up; the last one is.
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) {
+    event->accept();
+    return;
+  }
+  const std::optional<KeyStroke> stroke = translate_key(event->key(), event->modifiers());
+  if (!stroke) {
+    QMainWindow::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  auto same = [&](const Held& h) { return same_key(h.stroke, *stroke); };
+  auto it = std::find_if(held_.begin(), held_.end(), same);
+  if (it != held_.end()) {
+    keypad_->button(it->button)->setDown(false);
+    held_.erase(it);
+  }
+  model_.key_up(*stroke);
+  render();
+}
+
+// Keys that go up while another window has the keyboard never send their release.
+void MainWindow::focusOutEvent(QFocusEvent* event) {
+  release_held_keys();
+  QMainWindow::focusOutEvent(event);
+}
+
+void MainWindow::release_held_keys() {
+  if (held_.empty()) return;
+  const std::vector<Held> held = std::move(held_);
+  held_.clear();
+  for (const Held& h : held) {
+    keypad_->button(h.button)->setDown(false);
+    model_.key_up(h.stroke);
+  }
+  render();
+}
+
+}  // namespace kvtf

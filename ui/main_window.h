@@ -1,0 +1,61 @@
+// The main window "Calculator": clicks, right-button releases, keys and the two timers
+// go to TForm1; after each the window renders the model's panel. It computes nothing.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <vector>
+
+#include "calc/key_id.h"
+#include "calc/keyboard.h"
+#include "calc/panel.h"
+
+class QLabel;
+
+namespace kvtf {
+
+class TForm1;
+class DisplayPanel;
+class Keypad;
+class KeyButton;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(TForm1& model, QWidget* parent = nullptr);
+
+  KeyButton* button(KeyId id) const;
+  QLabel* label(PanelControl control) const;
+
+  // What T1 does each second: the clock (and the task progress), then T2 for the colon.
+  void fire_t1();
+
+ public slots:
+  void render();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void press(KeyId id);
+  void right_release(KeyId id);
+  void fire_t2();
+  void release_held_keys();
+
+  TForm1& model_;
+  DisplayPanel* panel_;
+  Keypad* keypad_;
+  QTimer t1_, t2_;
+
+  // Keys held down whose button is shown pressed until they come up.
+  struct Held {
+    KeyStroke stroke;
+    KeyId button;
+  };
+  std::vector<Held> held_;
+};
+
+}  // namespace kvtf

@@ -1,0 +1,37 @@
+// The Qt implementation of Host: error message boxes, the system beep, the clipboard
+// and posting work onto the UI thread's event loop.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/host.h"
+
+class QWidget;
+
+namespace kvtf {
+
+class QtHost : public QObject, public Host {
+  Q_OBJECT
+
+ public:
+  explicit QtHost(QObject* parent = nullptr);
+
+  // Message boxes are modal to this window.
+  void set_dialog_parent(QWidget* parent) { dialog_parent_ = parent; }
+
+  void message_box(std::string_view caption, std::string_view text) override;
+  void error_beep() override;
+  std::optional<std::string> clipboard_text() override;
+  void set_clipboard_text(std::string_view text) override;
+  void post_to_ui(std::function<void()> work) override;
+
+ signals:
+  // After each piece of posted work: the worker has changed what the views show.
+  void ui_work_done();
+
+ private:
+  QPointer<QWidget> dialog_parent_;
+};
+
+}  // namespace kvtf
