@@ -1,6 +1,7 @@
 // Runs a piece of code under the system's normal x87 control word and turns the
-// floating-point and integer faults it raises (SIGFPE) into typed C++ exceptions.
-// Per thread, nestable; the FPU state and control word of the caller are restored.
+// floating-point and integer faults it raises (SIGFPE), and bad accesses to registered
+// memory (SIGSEGV), into typed C++ exceptions. Per thread, nestable; the FPU state and
+// control word of the caller are restored.
 #pragma once
 
 #include <cstddef>
@@ -74,7 +75,9 @@ void run_guarded(void (*body)(void*), void* context);
 template <class F>
 auto guarded(F&& f) -> std::invoke_result_t<F&> {
   using R = std::invoke_result_t<F&>;
-  if constexpr (std::is_void_v<R>) {
+  if constexpr (std::is_function_v<std::remove_reference_t<F>>) {
+    return guarded(&f);  // a plain function: pass its address as the context
+  } else if constexpr (std::is_void_v<R>) {
     detail::run_guarded([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); },
                         const_cast<void*>(static_cast<const void*>(std::addressof(f))));
   } else {
