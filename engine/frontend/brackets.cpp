@@ -1,0 +1,101 @@
+// Bracket matching and depth-0 scans, each one pass over the text.
+#include "engine/frontend/brackets.h"
+
+namespace kvtf::engine {
+
+std::vector<size_t> match_brackets(std::string_view t) {
+  std::vector<size_t> match(t.size(), kNoMatch);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '(') {
+      open.push_back(i);
+    } else if (t[i] == ')' && !open.empty()) {
+      match[i] = open.back();
+      match[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+Stripped strip_redundant(std::string_view t) {
+  Stripped out;
+  if (t.empty()) return out;
+  const std::vector<size_t> match = match_brackets(t);
+  size_t l = 0, r = t.size() - 1;
+  for (;;) {
+    if (l < r && t[l] == '(' && match[l] == r) {
+      ++l;
+      --r;
+    } else if (l + 1 < r && t[l] == '-' && t[l + 1] == '(' && match[l + 1] == r) {
+      out.negate = !out.negate;
+      l += 2;
+      --r;
+    } else {
+      break;
+    }
+  }
+  if (l <= r) out.text = std::string(t.substr(l, r - l + 1));
+  return out;
+}
+
+std::vector<size_t> depth0_positions(std::string_view t, std::string_view set, size_t from) {
+  std::vector<size_t> out;
+  long depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && i >= from && set.find(c) != std::string_view::npos) {
+      out.push_back(i);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_depth0(std::string_view t, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t p : depth0_positions(t, std::string_view(&sep, 1), 0)) {
+    out.emplace_back(t.substr(start, p - start));
+    start = p + 1;
+  }
+  out.emplace_back(t.substr(start));
+  return out;
+}
+
+ChainClass chain_class(std::string_view t) {
+  bool multiplicative = false;
+  long depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && i >= 1) {
+      if (c == '+' || c == '-') return ChainClass::Additive;
+      if (c == '*' || c == '/') multiplicative = true;
+    }
+  }
+  return multiplicative ? ChainClass::Multiplicative : ChainClass::None;
+}
+
+std::vector<Piece> cut_chain(std::string_view t, ChainClass cls) {
+  const std::string_view ops = cls == ChainClass::Additive ? "+-" : "*/";
+  std::vector<Piece> out;
+  size_t start = 0;
+  int kind = 0;
+  for (size_t p : depth0_positions(t, ops, 1)) {
+    out.push_back({std::string(t.substr(start, p - start)), kind});
+    const char c = t[p];
+    kind = c == '+' ? 2 : c == '-' ? 1 : c == '*' ? -2 : -1;
+    start = p + 1;
+  }
+  out.push_back({std::string(t.substr(start)), kind});
+  return out;
+}
+
+}  // namespace kvtf::engine

@@ -1,0 +1,53 @@
+// ParseLevel: one level text in, one level out with the texts of the operands that become
+// its child levels. Short forms and folding apply when the option is on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/frontend/front_end.h"
+#include "engine/frontend/levels.h"
+
+namespace kvtf::engine {
+
+struct Operand {
+  std::string text;
+  int32_t kind = kOpFirst;
+};
+
+struct ParsedLevel {
+  TFunc f;
+  std::vector<Operand> children;  // empty: the level is terminal
+  std::string if_fragment;        // set on a conditional: the fragment its errors report
+};
+
+class LevelParser {
+ public:
+  explicit LevelParser(const FrontEnd& fe) : fe_(fe) {}
+
+  ParsedLevel parse(std::string_view text);
+
+ private:
+  bool short_forms() const { return fe_.options.short_forms; }
+  std::optional<ParsedLevel> short_form_path(std::string_view text);
+  std::optional<ParsedLevel> call(std::string_view text, bool short_path);
+  ParsedLevel function_level(int row, std::string_view args, const std::string& level_text);
+  ParsedLevel one_argument(int row, const std::string& arg);
+  ParsedLevel two_arguments(int row, const std::string& u, const std::string& v);
+  ParsedLevel special_form(int row, std::vector<std::string> args, std::string_view args_text,
+                           const std::string& level_text);
+  ParsedLevel conditional(std::vector<std::string> args, std::string_view args_text);
+  ParsedLevel aggregate(int row, std::vector<std::string> args);
+  ParsedLevel address_of(std::vector<std::string> args);
+  ParsedLevel added_function(int row, std::vector<std::string> args);
+  ParsedLevel sum_chain(const std::string& text, bool negate);
+  ParsedLevel product_chain(const std::string& text, bool negate, long double offset,
+                            long double sign);
+  ParsedLevel leaf(std::string_view text, bool negate);
+  ParsedLevel short_form_level(const ShortForm& sf, const std::string& text);
+
+  const FrontEnd& fe_;
+};
+
+}  // namespace kvtf::engine

@@ -1,0 +1,17 @@
+// Small text helpers of the front end: case folding of UTF-8 names and character tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvtf::engine {
+
+// Lower case of a UTF-8 text: ASCII, Latin-1, Greek and Cyrillic capitals are folded.
+std::string lower(std::string_view text);
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Equality of two names, letter case ignored unless `case_sensitive`.
+bool same_name(std::string_view a, std::string_view b, bool case_sensitive);
+
+}  // namespace kvtf::engine
