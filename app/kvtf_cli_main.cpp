@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_engine.h"
 #include "app/cli_keys.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kvtf-cli keys [--panel] KEY... | kvtf-cli keys --list\n");
+    std::fprintf(stderr, "usage: kvtf-cli keys [--panel] KEY... | keys --list | levels FORMULA\n");
     return 1;
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "keys") return kvtf::run_keys(args);
+  if (command == "levels") return kvtf::run_levels(args);
   std::fprintf(stderr, "kvtf-cli: unknown command '%s'\n", command.c_str());
   return 1;
 }

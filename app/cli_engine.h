@@ -1,0 +1,12 @@
+// The engine commands of kvtf-cli: `levels FORMULA`, with the engine set up as the
+// calculator sets it up at start-up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kvtf {
+
+int run_levels(const std::vector<std::string>& args);
+
+}  // namespace kvtf

@@ -1,0 +1,29 @@
+// The calculator's formula variables: the memory cells that compiled formulas read and
+// the numerical methods write, and their registration with the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/interface/engine.h"
+#include "platform/extended10.h"
+#include "platform/length_prefixed_array.h"
+
+namespace kvtf {
+
+struct FormulaCells {
+  long double memory[7] = {};  // A..G
+  long double x = 0, y = 0, z = 0, t = 0;
+  int32_t n = 0, k = 0, m = 0;
+  Extended10 ys[99] = {};  // y1..y99, consecutive 10-byte cells
+  int32_t ns[99] = {};     // n1..n99
+  // The data lists as the engine sees them: an empty list is one element holding 0.
+  LengthPrefixedArray<Extended10> xs_list{Extended10(0.0L)};
+  LengthPrefixedArray<Extended10> ys_list{Extended10(0.0L)};
+  Extended10* xs_data = xs_list.data();  // the variables "Xs" and "Ys" hold these pointers
+  Extended10* ys_data = ys_list.data();
+};
+
+// Registers every formula variable of the calculator and the constant "pi".
+void register_formula_cells(engine::TQuorvexH& engine, FormulaCells& cells);
+
+}  // namespace kvtf
