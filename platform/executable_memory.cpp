@@ -117,7 +117,7 @@ ExecutableBlock ExecutablePool::allocate(std::size_t size) {
   std::size_t offset = 0;
   for (auto& candidate : chunks_) {
     if (candidate->dedicated) continue;  // its page-rounding tail belongs to its one block
-    for (auto& [free_offset, free_length] : candidate->free) {
+    for (auto& [free_offset, free_length] : candidate->holes) {
       if (free_length >= wanted) {
         chunk = candidate.get();
         offset = free_offset;
@@ -130,15 +130,15 @@ ExecutableBlock ExecutablePool::allocate(std::size_t size) {
     const bool dedicated = wanted > chunk_size_;
     auto fresh = map_chunk(dedicated ? round_up(wanted, page_size()) : chunk_size_);
     fresh->dedicated = dedicated;
-    fresh->free.emplace(0, fresh->size);
+    fresh->holes.emplace(0, fresh->size);
     chunk = fresh.get();
     chunks_.push_back(std::move(fresh));
   }
 
-  const auto hole = chunk->free.find(offset);
+  const auto hole = chunk->holes.find(offset);
   const std::size_t rest = hole->second - wanted;
-  chunk->free.erase(hole);
-  if (rest != 0) chunk->free.emplace(offset + wanted, rest);
+  chunk->holes.erase(hole);
+  if (rest != 0) chunk->holes.emplace(offset + wanted, rest);
 
   ExecutableBlock block;
   block.pool_ = this;
@@ -156,20 +156,20 @@ void ExecutablePool::release(void* chunk_ptr, const unsigned char* executable,
   std::size_t offset = static_cast<std::size_t>(executable - chunk->executable);
 
   // Merge with the free neighbours on both sides.
-  auto next = chunk->free.lower_bound(offset);
-  if (next != chunk->free.end() && next->first == offset + size) {
+  auto next = chunk->holes.lower_bound(offset);
+  if (next != chunk->holes.end() && next->first == offset + size) {
     size += next->second;
-    next = chunk->free.erase(next);
+    next = chunk->holes.erase(next);
   }
-  if (next != chunk->free.begin()) {
+  if (next != chunk->holes.begin()) {
     auto previous = std::prev(next);
     if (previous->first + previous->second == offset) {
       offset = previous->first;
       size += previous->second;
-      chunk->free.erase(previous);
+      chunk->holes.erase(previous);
     }
   }
-  chunk->free.emplace(offset, size);
+  chunk->holes.emplace(offset, size);
 
   if (chunk->dedicated) {
     for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {

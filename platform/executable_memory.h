@@ -67,7 +67,7 @@ class ExecutablePool {
     unsigned char* executable = nullptr;
     std::size_t size = 0;
     bool dedicated = false;                // one oversized block; unmapped when freed
-    std::map<std::size_t, std::size_t> free;  // offset -> length, coalesced
+    std::map<std::size_t, std::size_t> holes;  // free space: offset -> length, merged
   };
   static std::unique_ptr<Chunk> map_chunk(std::size_t size);
   static void unmap_chunk(Chunk& chunk);

@@ -3,7 +3,6 @@
 #include "engine/codegen/code_buffer.h"
 
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,6 +13,11 @@ namespace kvtf::engine {
 
 namespace {
 
+// A wrong operand is a bug of the caller; failing loudly beats emitting a neighbour row.
+void require(bool ok, const char* what) {
+  if (!ok) throw std::invalid_argument(what);
+}
+
 // Row of a format inside a float/double/extended/int family.
 int format_index(int32_t format) {
   switch (format) {
@@ -22,9 +26,10 @@ int format_index(int32_t format) {
     case 3: return 2;
     case 4: case 10: return 3;
   }
-  assert(!"number format outside 1..4, 10");
-  return 2;
+  throw std::invalid_argument("number format outside 1..4, 10");
 }
+
+bool is_general(Reg r) { return r >= Reg::kEax && r <= Reg::kEdx; }
 
 bool is_int_format(int32_t format) { return format == 4 || format == 10; }
 
@@ -237,7 +242,7 @@ void CodeBuffer::arith_mem(ArithOp op, int32_t format, uint32_t addr) {
 }
 
 void CodeBuffer::fstp_through(Reg reg, int32_t format, int32_t disp) {
-  assert(reg >= Reg::kEax && reg <= Reg::kEdx);
+  require(is_general(reg), "fstp_through: EAX, EBX, ECX or EDX");
   const int row = index_of(reg) * 8 + format_index(format) * 2 + (disp != 0 ? 1 : 0);
   emit(Op::kFstpThrough + row, static_cast<uint32_t>(disp));
 }
@@ -292,7 +297,7 @@ void CodeBuffer::imul_ebx_mem(uint32_t addr) {
 }
 
 void CodeBuffer::reload_saved(Reg reg, int8_t disp) {
-  assert(reg >= Reg::kEax && reg <= Reg::kEdx);
+  require(is_general(reg), "reload_saved: EAX, EBX, ECX or EDX");
   emit(Op::kReloadEax + index_of(reg), static_cast<uint8_t>(disp));
   mark_used(reg);
 }
@@ -331,7 +336,7 @@ void CodeBuffer::lea_eax_ecx_eax2() {
 }
 
 void CodeBuffer::mov_imm(Reg reg, uint32_t imm) {
-  assert(reg >= Reg::kEax && reg <= Reg::kEdx);
+  require(is_general(reg), "mov_imm: EAX, EBX, ECX or EDX");
   emit(Op::kMovImmEax + index_of(reg), imm);
   mark_used(reg);
 }
@@ -345,7 +350,7 @@ void CodeBuffer::sub_esp(uint32_t imm) {
 }
 
 void CodeBuffer::call_reg(Reg reg) {
-  assert(reg >= Reg::kEax && reg <= Reg::kEcx);
+  require(reg >= Reg::kEax && reg <= Reg::kEcx, "call_reg: EAX, EBX or ECX");
   emit(Op::kCallEax + index_of(reg));
   mark_used(reg);
 }

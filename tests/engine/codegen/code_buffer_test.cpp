@@ -433,6 +433,16 @@ TEST(CodeBuffer, DepthLimitSetsOverflowOnlyWhileAccounting) {
   EXPECT_FALSE(b.overflow());
 }
 
+TEST(CodeBuffer, OperandsWithoutAnEncodingAreRefused) {
+  CodeBuffer b;
+  EXPECT_THROW(b.call_reg(Reg::kEdx), std::invalid_argument);
+  EXPECT_THROW(b.mov_imm(Reg::kEsi, 1), std::invalid_argument);
+  EXPECT_THROW(b.fstp_through(Reg::kEsp, 3, 0), std::invalid_argument);
+  EXPECT_THROW(b.fld_mem(5, kAddr), std::invalid_argument);
+  EXPECT_THROW(b.fstp_mem(0, kAddr), std::invalid_argument);
+  EXPECT_EQ(b.size(), 0u);
+}
+
 // --- constant cells ------------------------------------------------------------------------
 
 TEST(CodeBuffer, ConstantFiltersLeaveOutCheapValues) {
