@@ -1,5 +1,5 @@
-// The engine commands of kvtf-cli: `levels FORMULA`, with the engine set up as the
-// calculator sets it up at start-up.
+// The engine commands of kvtf-cli: `eval`, `code` and `levels`, with the engine set up as
+// the calculator sets it up at start-up.
 #pragma once
 
 #include <string>
@@ -7,6 +7,8 @@
 
 namespace kvtf {
 
+int run_eval(const std::vector<std::string>& args);
+int run_code(const std::vector<std::string>& args);
 int run_levels(const std::vector<std::string>& args);
 
 }  // namespace kvtf

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc/scientific.h"
+#include "engine/interface/engine.h"
 
 namespace kvtf {
 

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "engine/interface/engine.h"
 #include "platform/extended10.h"
 #include "platform/length_prefixed_array.h"
+
+namespace kvtf::engine {
+class TQuorvexH;
+}
 
 namespace kvtf {
 

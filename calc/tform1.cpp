@@ -167,6 +167,13 @@ void TForm1::pointKey() {
 
 void TForm1::signKey() {
   if (!idle() || newNumber_) return;
+  if (!exponentMode_ && digitCount_ == 0 && !pointPending_ && !fractionMode_ &&
+      currentOperand() != 0) {
+    // A recalled list element acting as the typed operand: no digits to re-read.
+    setCurrentOperand(-currentOperand());
+    OutVar(currentOperand());
+    return;
+  }
   if (exponentMode_) {
     expSign_ = -expSign_;
     expValue_ = -expValue_;
@@ -191,11 +198,16 @@ void TForm1::exponentKey() {
 
 void TForm1::clearEntry() {
   if (!idle()) return;
+  if (formulaLineMode() && fList().browsing()) {
+    fRemoveRecalled();
+    return;
+  }
   setCurrentOperand(0);
   startNewNumber();
   entryText_ = " 0.";
   panel_.set(C::StV, entryText_);
   opJustPressed_ = false;
+  removeRecalled();
 }
 
 void TForm1::allClear() {
@@ -218,6 +230,7 @@ void TForm1::allClear() {
   quadStep_ = '1';
   dmsStep_ = 'd';
   quadRoot1_ = quadRoot2_ = 0;
+  closeListEntries(errorState_);
   errorState_ = false;
 }
 
@@ -514,6 +527,11 @@ void TForm1::press(KeyId key) {
     case K::MemA: case K::MemB: case K::MemC: case K::MemD:
     case K::MemE: case K::MemF: case K::MemG:
       memoryKey(static_cast<int>(key) - static_cast<int>(K::MemA), shift[0]);
+      return;
+    case K::XToM: case K::MToX: case K::MXchX: case K::XPlusM:
+    case K::XsE: case K::XsR: case K::XsX: case K::XsC:
+    case K::YsE: case K::YsR: case K::YsX: case K::YsC: case K::XsYs:
+      dataKey(key, shift[0]);
       return;
     case K::Int1: case K::Int2: case K::Int3: case K::IntN: case K::IntNF:
       if (shift != "F") CalcExMath();

@@ -1,12 +1,14 @@
 // The main window's logic without a toolkit: keys and timer ticks go in, the panel's
 // texts and colours come out. Registers, number entry, the display, the operator stack
-// with brackets and "=", the shift states.
+// with brackets and "=", the shift states, memories, the data lists and their statistics.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "calc/browsed_list.h"
+#include "calc/formula_cells.h"
 #include "calc/key_id.h"
 #include "calc/keyboard.h"
 #include "calc/operator_stack.h"
@@ -67,9 +69,17 @@ class TForm1 : private KeyedState {
   int stackLevel() const { return stack_.level; }
   int bracketCount() const { return stack_.bracketCount; }
   const std::string& shownText() const { return shownText_; }
-  long double memory(int index) const { return memory_[index]; }      // A = 0 .. G = 6
-  long double parameter(int index) const { return param_[index]; }    // PA = 0 .. PG = 6
+  long double memory(int index) const { return cells_.memory[index]; }  // A = 0 .. G = 6
+  long double memoryM() const { return memoryM_; }
+  long double parameter(int index) const { return param_[index]; }      // PA = 0 .. PG = 6
   char sigmaMode() const { return sigmaMode_; }
+  const BrowsedList<long double>& xsList() const { return xsList_; }
+  const BrowsedList<long double>& ysList() const { return ysList_; }
+  const BrowsedList<std::string>& fList() const { return fList_; }
+  const std::string& formulaText() const { return formulaText_; }
+  // The cells compiled formulas read: memories A..G and the engine copies of Xs and Ys.
+  FormulaCells& cells() { return cells_; }
+  const FormulaCells& cells() const { return cells_; }
 
   // Display operations.
   void OutVar(long double v);
@@ -127,6 +137,40 @@ class TForm1 : private KeyedState {
   void memoryKey(int index, char shift);
   void showMemory(int index);
 
+  // The left block: the M keys, the Xs, Ys and F lists, XsYs; statistics in sigma mode.
+  void dataKey(KeyId key, char shift);
+  bool formulaLineDataKey(KeyId key);
+  void mKey(KeyId key);
+  void showMemoryM();
+  void afterRecall();
+  BrowsedList<long double>& dataList(bool ys) { return ys ? ysList_ : xsList_; }
+  void listEnter(bool ys);
+  void listRecall(bool ys);
+  void listExchange(bool ys);
+  void listClear(bool ys);
+  bool removeRecalled();
+  void showListIndicator(bool ys, int number);
+  void showListCounts();
+  void copyList(bool ys);
+  void CopyToRSD();
+  void CopyToRSyD();
+  void XsYs(char shift);
+  void fEnter();
+  void fRecall();
+  void fExchange();
+  void fClear();
+  void fRemoveRecalled();
+  void closeListEntries(bool wasError);
+  void statisticKey(KeyId key);
+
+  // The formula line, as far as the list keys edit it.
+  void AddFunction(std::string_view text);
+  void ViewerL();
+  void ViewerR();
+  void DelFuncSymbol();
+  void showFormulaLine();
+  bool formulaLineMode() const { return formulaMode_ == "EF"; }
+
   void CalcExMath();
 
   // Shift.
@@ -149,8 +193,14 @@ class TForm1 : private KeyedState {
   long double dmsAccum_ = 0;
   long double quadRoot1_ = 0, quadRoot2_ = 0;
   char quadStep_ = '1';
-  long double memory_[7] = {};  // A..G; the formula variables of the same names
-  long double param_[7] = {};   // PA..PG
+  FormulaCells cells_;           // memories A..G and the engine copies of the lists
+  long double param_[7] = {};    // PA..PG
+  long double memoryM_ = 0;
+  BrowsedList<long double> xsList_, ysList_;
+  BrowsedList<std::string> fList_;  // F[0] mirrors the formula text
+  std::string formulaMode_ = "  ";  // "EF" while the formula line is edited
+  std::string formulaText_;
+  int formulaCursor_ = 0;           // characters of formulaText_ before the insertion point
 
   // The state before the last binary operator key, kept while the next key may replace
   // that operator.

@@ -171,11 +171,11 @@ void TForm1::dmsDisplay() {
 }
 
 void TForm1::Eq2() {
-  if (memory_[0] == 0) {
-    memory_[0] = 1;
+  if (cells_.memory[0] == 0) {
+    cells_.memory[0] = 1;
     showMemory(0);
   }
-  const long double a = memory_[0], b = memory_[1], c = memory_[2];
+  const long double a = cells_.memory[0], b = cells_.memory[1], c = cells_.memory[2];
   try {
     const long double d = Qroot(guarded([&] { return b * b - 4 * a * c; }));
     quadRoot1_ = guarded([&] { return (-b + d) / (2 * a); });

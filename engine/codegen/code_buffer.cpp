@@ -140,7 +140,7 @@ void CodeBuffer::patch_rel8(std::size_t at, int8_t rel) {
   code_[at] = static_cast<uint8_t>(rel);
 }
 
-void CodeBuffer::emit(Op op, uint32_t operand) {
+void CodeBuffer::emit_op(Op op, uint32_t operand) {
   const Encoding& e = encoding(op);
   if (generating()) {
     code_.insert(code_.end(), e.bytes.begin(), e.bytes.begin() + e.length);
@@ -202,27 +202,27 @@ void CodeBuffer::free_constants() {
 void CodeBuffer::arith_pop(ArithOp op) {
   static constexpr Op kPopping[] = {Op::kFaddp, Op::kFmulp, Op::kFsubp,
                                     Op::kFsubrp, Op::kFdivp, Op::kFdivrp};
-  emit(kPopping[static_cast<int>(op)]);
+  emit_op(kPopping[static_cast<int>(op)]);
 }
 
 void CodeBuffer::fcompp_fnstsw_sahf() {
-  emit(Op::kFcompp);
-  emit(Op::kFnstswAx);
-  emit(Op::kSahf);
+  emit_op(Op::kFcompp);
+  emit_op(Op::kFnstswAx);
+  emit_op(Op::kSahf);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::fld_mem(int32_t format, uint32_t addr) {
-  emit(Op::kFldMemF + format_index(format), addr);
+  emit_op(Op::kFldMemF + format_index(format), addr);
 }
 
 void CodeBuffer::fstp_mem(int32_t format, uint32_t addr) {
-  emit(Op::kFstpMemF + format_index(format), addr);
+  emit_op(Op::kFstpMemF + format_index(format), addr);
 }
 
 void CodeBuffer::fst_mem(int32_t format, uint32_t addr) {
   if (format == 1 || format == 2) {
-    emit(Op::kFstMemF + format_index(format), addr);
+    emit_op(Op::kFstMemF + format_index(format), addr);
   } else {
     fld_st0();
     fstp_mem(format, addr);
@@ -232,9 +232,9 @@ void CodeBuffer::fst_mem(int32_t format, uint32_t addr) {
 void CodeBuffer::arith_mem(ArithOp op, int32_t format, uint32_t addr) {
   const int k = static_cast<int>(op);
   if (format == 1) {
-    emit(Op::kArithMemF + k, addr);
+    emit_op(Op::kArithMemF + k, addr);
   } else if (format == 2) {
-    emit(Op::kArithMemD + k, addr);
+    emit_op(Op::kArithMemD + k, addr);
   } else {
     fld_mem(format, addr);
     arith_pop(op);
@@ -244,134 +244,134 @@ void CodeBuffer::arith_mem(ArithOp op, int32_t format, uint32_t addr) {
 void CodeBuffer::fstp_through(Reg reg, int32_t format, int32_t disp) {
   require(is_general(reg), "fstp_through: EAX, EBX, ECX or EDX");
   const int row = index_of(reg) * 8 + format_index(format) * 2 + (disp != 0 ? 1 : 0);
-  emit(Op::kFstpThrough + row, static_cast<uint32_t>(disp));
+  emit_op(Op::kFstpThrough + row, static_cast<uint32_t>(disp));
 }
 
 void CodeBuffer::fstp_esp(int32_t format, int32_t disp) {
-  emit(Op::kFstpEsp + format_index(format) * 2 + (disp != 0 ? 1 : 0), static_cast<uint32_t>(disp));
+  emit_op(Op::kFstpEsp + format_index(format) * 2 + (disp != 0 ? 1 : 0), static_cast<uint32_t>(disp));
 }
 
 void CodeBuffer::mov_eax_mem(uint32_t addr) {
-  emit(Op::kMovEaxMem, addr);
+  emit_op(Op::kMovEaxMem, addr);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::mov_ebx_mem(uint32_t addr) {
-  emit(Op::kMovEbxMem, addr);
+  emit_op(Op::kMovEbxMem, addr);
   mark_used(Reg::kEbx);
 }
 
 void CodeBuffer::add_eax_mem(uint32_t addr) {
-  emit(Op::kAddEaxMem, addr);
+  emit_op(Op::kAddEaxMem, addr);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::sub_eax_mem(uint32_t addr) {
-  emit(Op::kSubEaxMem, addr);
+  emit_op(Op::kSubEaxMem, addr);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::imul_mem(uint32_t addr) {
-  emit(Op::kImulMem, addr);
+  emit_op(Op::kImulMem, addr);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::neg_eax() {
-  emit(Op::kNegEax);
+  emit_op(Op::kNegEax);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::neg_ebx() {
-  emit(Op::kNegEbx);
+  emit_op(Op::kNegEbx);
   mark_used(Reg::kEbx);
 }
 
 void CodeBuffer::add_eax_ebx() {
-  emit(Op::kAddEaxEbx);
+  emit_op(Op::kAddEaxEbx);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::imul_ebx_mem(uint32_t addr) {
-  emit(Op::kImulEbxMem, addr);
+  emit_op(Op::kImulEbxMem, addr);
   mark_used(Reg::kEbx);
 }
 
 void CodeBuffer::reload_saved(Reg reg, int8_t disp) {
   require(is_general(reg), "reload_saved: EAX, EBX, ECX or EDX");
-  emit(Op::kReloadEax + index_of(reg), static_cast<uint8_t>(disp));
+  emit_op(Op::kReloadEax + index_of(reg), static_cast<uint8_t>(disp));
   mark_used(reg);
 }
 
 void CodeBuffer::and_eax_imm8(int8_t imm) {
-  emit(Op::kAndEaxImm8, static_cast<uint8_t>(imm));
+  emit_op(Op::kAndEaxImm8, static_cast<uint8_t>(imm));
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::mov_ebx_deref() {
-  emit(Op::kMovEbxDeref);
+  emit_op(Op::kMovEbxDeref);
   mark_used(Reg::kEbx);
 }
 
 void CodeBuffer::fld_element(int32_t format) {
   switch (format_index(format)) {
-    case 0: emit(Op::kFldElemF); break;
-    case 1: emit(Op::kFldElemD); break;
+    case 0: emit_op(Op::kFldElemF); break;
+    case 1: emit_op(Op::kFldElemD); break;
     case 2:
-      emit(Op::kLeaEaxTimes5);
-      emit(Op::kFldElemX);
+      emit_op(Op::kLeaEaxTimes5);
+      emit_op(Op::kFldElemX);
       mark_used(Reg::kEax);
       break;
-    default: emit(Op::kFldElemI); break;
+    default: emit_op(Op::kFldElemI); break;
   }
 }
 
 void CodeBuffer::lea_ecx_ecx_eax8() {
-  emit(Op::kLeaEcxEcxEax8);
+  emit_op(Op::kLeaEcxEcxEax8);
   mark_used(Reg::kEcx);
 }
 
 void CodeBuffer::lea_eax_ecx_eax2() {
-  emit(Op::kLeaEaxEcxEax2);
+  emit_op(Op::kLeaEaxEcxEax2);
   mark_used(Reg::kEax);
 }
 
 void CodeBuffer::mov_imm(Reg reg, uint32_t imm) {
   require(is_general(reg), "mov_imm: EAX, EBX, ECX or EDX");
-  emit(Op::kMovImmEax + index_of(reg), imm);
+  emit_op(Op::kMovImmEax + index_of(reg), imm);
   mark_used(reg);
 }
 
 void CodeBuffer::add_esp(uint32_t imm) {
-  if (imm != 0) emit(Op::kAddEsp, imm);
+  if (imm != 0) emit_op(Op::kAddEsp, imm);
 }
 
 void CodeBuffer::sub_esp(uint32_t imm) {
-  if (imm != 0) emit(Op::kSubEsp, imm);
+  if (imm != 0) emit_op(Op::kSubEsp, imm);
 }
 
 void CodeBuffer::call_reg(Reg reg) {
   require(reg >= Reg::kEax && reg <= Reg::kEcx, "call_reg: EAX, EBX or ECX");
-  emit(Op::kCallEax + index_of(reg));
+  emit_op(Op::kCallEax + index_of(reg));
   mark_used(reg);
 }
 
 std::size_t CodeBuffer::jmp_rel32() {
-  emit(Op::kJmpRel32);
+  emit_op(Op::kJmpRel32);
   return code_.size() - (generating() ? 4 : 0);
 }
 
 std::size_t CodeBuffer::jcc_rel32(Cond cond) {
-  emit(Op::kJccRel32 + static_cast<int>(cond));
+  emit_op(Op::kJccRel32 + static_cast<int>(cond));
   return code_.size() - (generating() ? 4 : 0);
 }
 
 std::size_t CodeBuffer::jmp_rel8() {
-  emit(Op::kJmpRel8);
+  emit_op(Op::kJmpRel8);
   return code_.size() - (generating() ? 1 : 0);
 }
 
 std::size_t CodeBuffer::jcc_rel8(Cond cond) {
-  emit(Op::kJccRel8 + static_cast<int>(cond));
+  emit_op(Op::kJccRel8 + static_cast<int>(cond));
   return code_.size() - (generating() ? 1 : 0);
 }
 

@@ -121,35 +121,35 @@ class CodeBuffer {
   void free_constants();
 
   // --- x87, register operands --------------------------------------------------------
-  void fchs() { emit(Op::kFchs); }
-  void fabs_() { emit(Op::kFabs); }
-  void fld1() { emit(Op::kFld1); }
-  void fldz() { emit(Op::kFldz); }
-  void fldln2() { emit(Op::kFldln2); }
-  void fldlg2() { emit(Op::kFldlg2); }
-  void fld_st0() { emit(Op::kFldSt0); }
-  void fxch() { emit(Op::kFxch); }
-  void fsquare() { emit(Op::kFsquare); }
-  void faddp() { emit(Op::kFaddp); }
-  void fsubp() { emit(Op::kFsubp); }
-  void fsubrp() { emit(Op::kFsubrp); }
-  void fmulp() { emit(Op::kFmulp); }
-  void fdivp() { emit(Op::kFdivp); }
-  void fdivrp() { emit(Op::kFdivrp); }
+  void fchs() { emit_op(Op::kFchs); }
+  void fabs_() { emit_op(Op::kFabs); }
+  void fld1() { emit_op(Op::kFld1); }
+  void fldz() { emit_op(Op::kFldz); }
+  void fldln2() { emit_op(Op::kFldln2); }
+  void fldlg2() { emit_op(Op::kFldlg2); }
+  void fld_st0() { emit_op(Op::kFldSt0); }
+  void fxch() { emit_op(Op::kFxch); }
+  void fsquare() { emit_op(Op::kFsquare); }
+  void faddp() { emit_op(Op::kFaddp); }
+  void fsubp() { emit_op(Op::kFsubp); }
+  void fsubrp() { emit_op(Op::kFsubrp); }
+  void fmulp() { emit_op(Op::kFmulp); }
+  void fdivp() { emit_op(Op::kFdivp); }
+  void fdivrp() { emit_op(Op::kFdivrp); }
   // ST(1) := ST(1) op ST(0) and pop: faddp, fmulp, fsubp, fsubrp, fdivp, fdivrp.
   void arith_pop(ArithOp op);
-  void fadd_st2() { emit(Op::kFaddSt2); }
-  void fstp_st0() { emit(Op::kFstpSt0); }
-  void fstp_st1() { emit(Op::kFstpSt1); }
-  void fsin() { emit(Op::kFsin); }
-  void fcos() { emit(Op::kFcos); }
-  void fsincos() { emit(Op::kFsincos); }
-  void fsqrt() { emit(Op::kFsqrt); }
-  void frndint() { emit(Op::kFrndint); }
-  void fptan() { emit(Op::kFptan); }
-  void fpatan() { emit(Op::kFpatan); }
-  void fyl2x() { emit(Op::kFyl2x); }
-  void fscale() { emit(Op::kFscale); }
+  void fadd_st2() { emit_op(Op::kFaddSt2); }
+  void fstp_st0() { emit_op(Op::kFstpSt0); }
+  void fstp_st1() { emit_op(Op::kFstpSt1); }
+  void fsin() { emit_op(Op::kFsin); }
+  void fcos() { emit_op(Op::kFcos); }
+  void fsincos() { emit_op(Op::kFsincos); }
+  void fsqrt() { emit_op(Op::kFsqrt); }
+  void frndint() { emit_op(Op::kFrndint); }
+  void fptan() { emit_op(Op::kFptan); }
+  void fpatan() { emit_op(Op::kFpatan); }
+  void fyl2x() { emit_op(Op::kFyl2x); }
+  void fscale() { emit_op(Op::kFscale); }
   // Compares ST(0) with ST(1), pops both, flags from the status word (writes EAX).
   void fcompp_fnstsw_sahf();
 
@@ -165,10 +165,10 @@ class CodeBuffer {
   // Store and pop at [reg] (disp 0) or [reg + disp]; reg is EAX, EBX, ECX or EDX.
   void fstp_through(Reg reg, int32_t format, int32_t disp);
   void fstp_esp(int32_t format, int32_t disp);
-  void fldcw(uint32_t addr) { emit(Op::kFldcw, addr); }
+  void fldcw(uint32_t addr) { emit_op(Op::kFldcw, addr); }
 
   // --- integer ----------------------------------------------------------------------
-  void mov_mem_eax(uint32_t addr) { emit(Op::kMovMemEax, addr); }
+  void mov_mem_eax(uint32_t addr) { emit_op(Op::kMovMemEax, addr); }
   void mov_eax_mem(uint32_t addr);
   void mov_ebx_mem(uint32_t addr);
   void add_eax_mem(uint32_t addr);
@@ -183,7 +183,7 @@ class CodeBuffer {
   // reg := [ESP + disp8], a register the prologue saved.
   void reload_saved(Reg reg, int8_t disp);
   void and_eax_imm8(int8_t imm);
-  void cmp_eax_imm32(uint32_t imm) { emit(Op::kCmpEaxImm32, imm); }
+  void cmp_eax_imm32(uint32_t imm) { emit_op(Op::kCmpEaxImm32, imm); }
 
   // --- array elements and table loads --------------------------------------------------
   void mov_ebx_deref();  // EBX := [EBX], the array variable's data pointer
@@ -191,12 +191,14 @@ class CodeBuffer {
   void fld_element(int32_t format);
   void lea_ecx_ecx_eax8();  // ECX := ECX + 8 * EAX
   void lea_eax_ecx_eax2();  // EAX := ECX + 2 * EAX
-  void fld_ext_at_eax() { emit(Op::kFldXAtEax); }
+  void fld_ext_at_eax() { emit_op(Op::kFldXAtEax); }
+  // Compares EAX with the dword at [EBX + disp]: an index with an array's count.
+  void cmp_eax_ebx_disp8(int8_t disp) { emit_op(Op::kCmpEaxEbxDisp8, static_cast<uint8_t>(disp)); }
 
   // --- moves, stack, calls, jumps --------------------------------------------------------
   void mov_imm(Reg reg, uint32_t imm);  // EAX..EDX
-  void push_imm(uint32_t imm) { emit(Op::kPushImm, imm); }
-  void push_mem(uint32_t addr) { emit(Op::kPushMem, addr); }
+  void push_imm(uint32_t imm) { emit_op(Op::kPushImm, imm); }
+  void push_mem(uint32_t addr) { emit_op(Op::kPushMem, addr); }
   void add_esp(uint32_t imm);  // nothing when imm is 0
   void sub_esp(uint32_t imm);
   void call_reg(Reg reg);  // EAX, EBX or ECX
@@ -205,9 +207,9 @@ class CodeBuffer {
   std::size_t jcc_rel32(Cond cond);
   std::size_t jmp_rel8();
   std::size_t jcc_rel8(Cond cond);
-  void push_reg(Reg reg) { emit(Op::kPushReg + index_of(reg)); }
-  void pop_reg(Reg reg) { emit(Op::kPopReg + index_of(reg)); }
-  void ret() { emit(Op::kRet); }
+  void push_reg(Reg reg) { emit_op(Op::kPushReg + index_of(reg)); }
+  void pop_reg(Reg reg) { emit_op(Op::kPopReg + index_of(reg)); }
+  void ret() { emit_op(Op::kRet); }
 
   // --- end of a function -----------------------------------------------------------------
   // Pushes of the used registers at the start (flag order) and pops in reverse at the
@@ -219,7 +221,7 @@ class CodeBuffer {
 
  private:
   static int index_of(Reg r) { return static_cast<int>(r) - 1; }
-  void emit(Op op, uint32_t operand = 0);
+  void emit_op(Op op, uint32_t operand = 0);
 
   std::vector<uint8_t> code_;
   int32_t mode_ = kModeGenerate;

@@ -75,6 +75,8 @@ enum class Op : uint16_t {
   kJccRel8,
   kJccRel8Last = kJccRel8 + 5,
   kLeaEcxEcxEax8, kLeaEaxEcxEax2, kFldXAtEax,
+  // bounds check of an array element: the count sits 4 bytes before element 0
+  kCmpEaxEbxDisp8,
   kCount,
 };
 
@@ -263,6 +265,7 @@ inline constexpr Encoding kEncodings[] = {
     {Op::kLeaEcxEcxEax8, 3, {0x8D, 0x0C, 0xC1}, Operand::kNone, 0, "lea ecx,[ecx+eax*8]"},
     {Op::kLeaEaxEcxEax2, 3, {0x8D, 0x04, 0x41}, Operand::kNone, 0, "lea eax,[ecx+eax*2]"},
     {Op::kFldXAtEax, 2, {0xDB, 0x28}, Operand::kNone, +1, "fld tbyte ptr [eax]"},
+    {Op::kCmpEaxEbxDisp8, 2, {0x3B, 0x43}, Operand::kDisp8, 0, "cmp eax,dword ptr [ebx+disp8]"},
 };
 
 constexpr const Encoding& encoding(Op op) { return kEncodings[static_cast<std::size_t>(op)]; }

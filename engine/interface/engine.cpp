@@ -10,14 +10,74 @@
 
 namespace kvtf::engine {
 
-TQuorvexH::TQuorvexH() : table(build_function_table()) { build_factorial_table(); }
+TQuorvexH::TQuorvexH() : table(build_function_table()) {
+  build_factorial_table();
+  compiled.push_back(std::make_unique<TCompFunc>());
+}
 
-Levels TQuorvexH::levels(std::string_view text) {
+Levels TQuorvexH::levels(std::string_view text, const PackageDescriptors* package) {
   std::string t;
   t.reserve(text.size());
   for (char c : text)
     if (c != ' ') t += c;
-  return build_levels(normalise(t, options.extended_syntax), front_end());
+  return build_levels(normalise(t, options.extended_syntax), front_end(), package);
+}
+
+CompileSettings TQuorvexH::compile_settings(const ResultDescriptor& result) const {
+  CompileSettings s;
+  s.level_format = options.level_format;
+  s.constant_precision = options.constant_precision;
+  s.depth_limit = options.register_limit;
+  s.limit_in_force = options.register_limit_in_force;
+  s.alternative_powers = options.alternative_powers;
+  for (int r = 0; r < 8; ++r) s.save_register[r] = options.save_register[r];
+  s.result = result;
+  return s;
+}
+
+uint32_t TQuorvexH::compile(std::string_view text, const ResultDescriptor& result,
+                            const PackageDescriptors* package) {
+  Levels l = levels(text, package);
+  auto entry = std::make_unique<TCompFunc>();
+  CompileSettings settings = compile_settings(result);
+  settings.package = package != nullptr;
+  CompileStats stats;
+  entry->entry_offset = compiler_.compile(l.levels, l.max_depth, settings, entry->function, &stats);
+  entry->code_length = stats.code_length;
+  entry->stats.depth_reached = stats.depth_reached;
+  entry->stats.overflow = stats.overflow ? 3 : 4;
+  last_stats = entry->stats;
+  const uint32_t handle = entry->handle();
+  compiled.push_back(std::move(entry));
+  return handle;
+}
+
+const TCompFunc* TQuorvexH::find(uint32_t handle) const {
+  if (handle == 0) return nullptr;
+  for (const auto& c : compiled)
+    if (c->handle() == handle) return c.get();
+  return nullptr;
+}
+
+std::vector<uint8_t> TQuorvexH::code_of(uint32_t handle) const {
+  const TCompFunc* c = find(handle);
+  if (!c) return {};
+  const auto* begin = static_cast<const uint8_t*>(c->function.entry(c->entry_offset));
+  return std::vector<uint8_t>(begin, begin + c->code_length);
+}
+
+bool TQuorvexH::free(uint32_t handle) {
+  for (size_t i = 1; i < compiled.size(); ++i) {
+    if (handle != 0 && compiled[i]->handle() == handle) {
+      release_function(compiled[i]->function);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TQuorvexH::free_all() {
+  for (size_t i = 1; i < compiled.size(); ++i) release_function(compiled[i]->function);
 }
 
 int internal_error_code(const std::exception& e) {
