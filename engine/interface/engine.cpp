@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/codegen/routines.h"
+#include "engine/frontend/compile_time_eval.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/normalise.h"
 #include "platform/guarded_call.h"
@@ -35,10 +36,29 @@ CompileSettings TQuorvexH::compile_settings(const ResultDescriptor& result) cons
   return s;
 }
 
+long double TQuorvexH::evaluate_level(const TFunc& level) {
+  TArrayOfTFunc single(2);
+  single[1] = level;
+  TFunc& f = single[1];
+  f.parent = 0;
+  f.position = 0;
+  f.kind = kOpFirst;
+  f.negate = 0;  // the sign belongs to where the value is used
+  f.depth = 0;
+  TFunction function;
+  const uint32_t offset = compiler_.compile(single, 0, compile_settings({}), function);
+  const auto fn = reinterpret_cast<CompiledFormula>(function.entry(offset));
+  return guarded([fn] { return fn(); });
+}
+
 uint32_t TQuorvexH::compile(std::string_view text, const ResultDescriptor& result,
                             const PackageDescriptors* package) {
   Levels l = levels(text, package);
+  int folded = 0;
+  if (options.compile_time_eval && options.short_forms)
+    folded = evaluate_constant_calls(l.levels, table, [this](const TFunc& f) { return evaluate_level(f); });
   auto entry = std::make_unique<TCompFunc>();
+  entry->stats.folded_calls = folded;
   CompileSettings settings = compile_settings(result);
   settings.package = package != nullptr;
   CompileStats stats;

@@ -65,6 +65,8 @@ class TQuorvexH {
   void free_all();
 
   CompileSettings compile_settings(const ResultDescriptor& result) const;
+  // The value of one level run on its own, for calls of constants folded while compiling.
+  long double evaluate_level(const TFunc& level);
 
   EngineOptions options;
   NameTables names;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,27 @@ class RecordingHost : public Host {
   std::optional<std::string> clipboard;
 };
 
+// The engine's copy of a list as generated code reads it through the variable's cell: the
+// int32 count in the 4 bytes before element 0, then 10-byte elements; an empty list is
+// one element holding 0.
+inline ::testing::AssertionResult engine_copy_matches(const BrowsedList<long double>& list,
+                                                      const LengthPrefixedArray<Extended10>& array,
+                                                      const Extended10* cell) {
+  if (cell != array.data()) return ::testing::AssertionFailure() << "the variable's cell holds a stale pointer";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(cell);
+  int32_t count;
+  std::memcpy(&count, bytes - 4, 4);
+  const int32_t expected = list.empty() ? 1 : list.count();
+  if (count != expected)
+    return ::testing::AssertionFailure() << "count " << count << ", expected " << expected;
+  for (int32_t i = 0; i < count; ++i) {
+    const Extended10 want(list.empty() ? 0.0L : list[i]);
+    if (std::memcmp(bytes + 10 * i, want.bytes(), 10) != 0)
+      return ::testing::AssertionFailure() << "element " << i << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class CalcTest : public ::testing::Test {
  protected:
   // Presses the blank-separated keys; fails the test on an unknown name.
@@ -40,6 +63,14 @@ class CalcTest : public ::testing::Test {
   }
   std::string display() const { return form.panel().text(PanelControl::StV); }
   std::string field(PanelControl c) const { return form.panel().text(c); }
+  ::testing::AssertionResult engine_copies_match() const {
+    const FormulaCells& c = form.cells();
+    auto xs = engine_copy_matches(form.xsList(), c.xs_list, c.xs_data);
+    if (!xs) return xs << " (Xs)";
+    auto ys = engine_copy_matches(form.ysList(), c.ys_list, c.ys_data);
+    if (!ys) return ys << " (Ys)";
+    return ::testing::AssertionSuccess();
+  }
 
   RecordingHost host;
   TForm1 form{host};
