@@ -77,6 +77,7 @@ class TCompiler {
   void aggregate_over_array(int i);
   void aggregate_over_list(int i);
   void formula_defined_call(int i);
+  void added_function_call(int i);
   void element_level(int i);
   void jump_level(int i);
   void package_level(int i);

@@ -104,6 +104,10 @@ void TCompiler::function_level(int i) {
     case kKindList: aggregate_over_list(i); return;
     case kKindFormulaDefined: formula_defined_call(i); return;
     default:
+      if (row.kind < 0 && row.kind >= -15) {
+        added_function_call(i);
+        return;
+      }
       throw std::logic_error("no code for row kind " + std::to_string(row.kind));
   }
 }
@@ -224,6 +228,132 @@ void TCompiler::element_level(int i) {
     buffer_.patch_rel8(inside, static_cast<int8_t>(load_start - fault_start));
     buffer_.patch_rel8(done, static_cast<int8_t>(buffer_.size() - load_start));
   }
+}
+
+}  // namespace kvtf::engine
+
+namespace kvtf::engine {
+namespace {
+
+int32_t argument_format(const TFuncList& row, size_t k) {
+  const int32_t format = row.arg_format == kFormatPerArgument && k < row.arg_formats.size()
+                             ? row.arg_formats[k]
+                             : row.arg_format;
+  return format == 0 ? kFormatExtended : format;
+}
+
+uint32_t stack_bytes(int32_t format) {
+  return format == kFormatDouble ? 8 : format == kFormatExtended ? 12 : 4;
+}
+
+}  // namespace
+
+// A call of an added function by its kind's convention. The arguments go to consecutive
+// slots in their own formats (the last first); the routine gets them by address, count,
+// value or copy as its kind says.
+void TCompiler::added_function_call(int i) {
+  const TFunc& f = (*levels_)[i];
+  const TFuncList& row = table_[f.func];
+  const std::vector<int>& kids = children_[i];
+  const uint32_t count = static_cast<uint32_t>(kids.size());
+  const uint32_t first = slot(f.depth);
+  uint32_t pushed = 0;
+  auto push = [&](uint32_t value) {
+    buffer_.push_imm(value);
+    pushed += 4;
+  };
+  auto push_extra = [&] {
+    if (row.push_extra_arg) push(static_cast<uint32_t>(row.extra_arg));
+  };
+
+  if (row.kind == -8) {
+    // The values stay on the x87 stack for the routine.
+    for (int c : kids)
+      if (stored(c)) load_child(c);
+  } else {
+    for (size_t k = kids.size(); k-- > 0;) {
+      const int c = kids[k];
+      const int32_t format = argument_format(row, k);
+      if (stored(c)) {
+        if (format == settings_.level_format) continue;
+        load_child(c);
+      }
+      buffer_.fstp_mem(format, slot(f.depth + static_cast<int32_t>(k)));
+    }
+  }
+
+  Reg call_through = Reg::kEax;
+  switch (row.kind) {
+    case -3:
+      buffer_.mov_imm(Reg::kEax, first);
+      call_through = Reg::kEbx;
+      break;
+    case -4: buffer_.mov_imm(Reg::kEbx, first); break;
+    case -5: buffer_.mov_imm(Reg::kEcx, first); break;
+    case -6: buffer_.mov_imm(Reg::kEdx, first); break;
+    case -7:
+      if (row.arg_order == 0) push_extra();
+      push(first);
+      if (row.arg_order != 0) push_extra();
+      break;
+    case -8: break;
+    case -10: {
+      // Copies of the values on the CPU stack, in the row's argument order.
+      push_extra();
+      for (size_t n = 0; n < kids.size(); ++n) {
+        const size_t k = row.arg_order == 1 ? n : kids.size() - 1 - n;
+        const int32_t format = argument_format(row, k);
+        const uint32_t bytes = stack_bytes(format);
+        buffer_.fld_mem(format, slot(f.depth + static_cast<int32_t>(k)));
+        buffer_.sub_esp(bytes);
+        buffer_.fstp_esp(format == kFormatInt2 ? kFormatInt : format, 0);
+        pushed += bytes;
+      }
+      break;
+    }
+    case -11:
+      buffer_.mov_imm(Reg::kEax, first);
+      buffer_.mov_imm(Reg::kEbx, count);
+      call_through = Reg::kEcx;
+      break;
+    case -12:
+      buffer_.mov_imm(Reg::kEbx, first);
+      buffer_.mov_imm(Reg::kEcx, count);
+      break;
+    case -13:
+      buffer_.mov_imm(Reg::kEcx, first);
+      buffer_.mov_imm(Reg::kEdx, count);
+      break;
+    case -14:
+      if (row.arg_order == 0) {
+        push_extra();
+        push(count);
+        push(first);
+      } else {
+        push(first);
+        push(count);
+        push_extra();
+      }
+      break;
+    case -15:
+      if (row.arg_order == 0) push_extra();
+      for (size_t n = 0; n < kids.size(); ++n) {
+        const size_t k = row.arg_order == 1 ? n : kids.size() - 1 - n;
+        push(slot(f.depth + static_cast<int32_t>(k)));
+      }
+      if (row.arg_order != 0) push_extra();
+      break;
+    default: break;
+  }
+  buffer_.mov_imm(call_through, row.routine);
+  buffer_.call_reg(call_through);
+  if (row.caller_cleans) buffer_.add_esp(pushed);
+  for (Reg r : {Reg::kEax, Reg::kEbx, Reg::kEcx, Reg::kEdx}) buffer_.mark_used(r);
+  buffer_.mark_clobbers(row.clobbers);
+  const int32_t extra = row.extra_depth > 0 ? row.extra_depth : 0;
+  const int32_t consumed = row.kind == -8 ? static_cast<int32_t>(count) : 0;
+  buffer_.change_depth(extra);
+  buffer_.change_depth(1 - extra - consumed);
 }
 
 }  // namespace kvtf::engine

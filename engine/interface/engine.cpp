@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/codegen/routines.h"
-#include "engine/frontend/compile_time_eval.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/normalise.h"
+#include "engine/interface/passes.h"
 #include "platform/guarded_call.h"
 
 namespace kvtf::engine {
@@ -54,11 +54,8 @@ long double TQuorvexH::evaluate_level(const TFunc& level) {
 uint32_t TQuorvexH::compile(std::string_view text, const ResultDescriptor& result,
                             const PackageDescriptors* package) {
   Levels l = levels(text, package);
-  int folded = 0;
-  if (options.compile_time_eval && options.short_forms)
-    folded = evaluate_constant_calls(l.levels, table, [this](const TFunc& f) { return evaluate_level(f); });
   auto entry = std::make_unique<TCompFunc>();
-  entry->stats.folded_calls = folded;
+  run_passes(*this, l, entry->stats);
   CompileSettings settings = compile_settings(result);
   settings.package = package != nullptr;
   CompileStats stats;
