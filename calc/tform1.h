@@ -136,6 +136,7 @@ class TForm1 : private KeyedState {
   // Memories and parameter registers.
   void memoryKey(int index, char shift);
   void showMemory(int index);
+  void keepStoredOperand();
 
   // The left block: the M keys, the Xs, Ys and F lists, XsYs; statistics in sigma mode.
   void dataKey(KeyId key, char shift);

@@ -1,6 +1,6 @@
-// The left block of keys outside sigma mode: the Xs and Ys lists (enter, recall, exchange,
-// clear, removal by clear entry, XsYs) and, in formula-line mode, the F list of formula
-// texts. Keys go in; the lists, their indicators and their engine copies come out.
+// The left block of keys (M, Xs, Ys, XsYs), dispatched by sigma and formula-line mode; the
+// Xs and Ys lists (enter, recall, exchange, clear, removal by clear entry, XsYs) and the F
+// list of formula texts. Keys go in; the lists, their indicators and engine copies come out.
 #include <string>
 
 #include "calc/tform1.h"
@@ -103,7 +103,7 @@ void TForm1::copyList(bool ys) { ys ? CopyToRSyD() : CopyToRSD(); }
 
 void TForm1::listEnter(bool ys) {
   showListIndicator(ys, dataList(ys).enter(currentOperand()));
-  startNewNumber();
+  keepStoredOperand();
   copyList(ys);
 }
 

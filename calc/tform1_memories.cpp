@@ -16,7 +16,7 @@ void TForm1::memoryKey(int index, char shift) {
   if (shift == 'F') {
     param_[index] = currentOperand();
     setShift(" ");
-    startNewNumber();
+    keepStoredOperand();
     return;
   }
   if (shift == 'H') return;
@@ -37,7 +37,7 @@ void TForm1::memoryKey(int index, char shift) {
   }
   cells_.memory[index] = currentOperand();
   showMemory(index);
-  startNewNumber();
+  keepStoredOperand();
 }
 
 void TForm1::showMemoryM() { panel_.set(PanelControl::StM, memoryM_ != 0 ? "M" : " "); }
@@ -74,7 +74,15 @@ void TForm1::mKey(KeyId key) {
       return;
   }
   showMemoryM();
+  keepStoredOperand();
+}
+
+// A value stored away is still the operand of the pending operation: the next operator
+// reduces with it, as after a function key.
+void TForm1::keepStoredOperand() {
   startNewNumber();
+  resultShown_ = true;
+  opJustPressed_ = false;
 }
 
 }  // namespace kvtf

@@ -103,6 +103,10 @@ TEST_F(KeyedArithmetic, PrecedenceBracketsAndEquals) {
       {"5 + 3 CE =", "5."},
       {"5 - 3 xch =", dash("2.")},
       {"1 DMS 9 9 * 9 =", "9.E+99"},
+      {"3 * 4 A + 5 =", "17."},            // storing the operand keeps it the operand
+      {"3 * 4 XsE + 5 =", "17."},
+      {"3 * 4 x>M + 5 =", "17."},
+      {"3 * 4 shift A + 5 =", "17."},
   };
   for (const KeysCase& c : cases) {
     form.press(KeyId::AC);

@@ -1,4 +1,5 @@
-// Long random key sequences never crash and always leave a valid display text.
+// Long random key sequences never crash, always leave a valid display text and keep the
+// engine copies of the lists equal to the lists.
 #include "tests/calc/calc_fixture.h"
 
 #include <random>
@@ -43,13 +44,15 @@ using RandomKeys = CalcTest;
 TEST_F(RandomKeys, HundredThousandPressesKeepAValidDisplay) {
   const auto keys = all_keys();
   std::mt19937 rng(20261212);
-  // Favour digits and the arithmetic keys so that long chains build up.
+  // Favour digits and the arithmetic keys so that long chains build up, and the list keys
+  // with all clear so that the lists grow and are browsed rather than sit in the error state.
   std::vector<KeyId> pool;
   for (const KeyInfo& k : keys) pool.push_back(k.id);
   for (int i = 0; i < 4; ++i)
     for (KeyId k : {KeyId::D1, KeyId::D2, KeyId::D9, KeyId::D0, KeyId::Point, KeyId::Plus,
                     KeyId::Times, KeyId::Divide, KeyId::Minus, KeyId::Open, KeyId::Close,
-                    KeyId::Equals, KeyId::XPowY, KeyId::DMS, KeyId::Sign})
+                    KeyId::Equals, KeyId::XPowY, KeyId::DMS, KeyId::Sign, KeyId::XsE,
+                    KeyId::YsE, KeyId::XsR, KeyId::YsR, KeyId::AC})
       pool.push_back(k);
   std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
   std::bernoulli_distribution right(0.05);
@@ -64,6 +67,7 @@ TEST_F(RandomKeys, HundredThousandPressesKeepAValidDisplay) {
     ASSERT_GE(form.stackLevel(), 1);
     ASSERT_LE(form.stackLevel(), 100);
     ASSERT_LE(form.bracketCount(), 99);
+    ASSERT_TRUE(engine_copies_match()) << "after press " << i;
   }
 }
 
