@@ -64,6 +64,7 @@ uint32_t TQuorvexH::compile(std::string_view text, const ResultDescriptor& resul
   entry->stats.depth_reached = stats.depth_reached;
   entry->stats.overflow = stats.overflow ? 3 : 4;
   last_stats = entry->stats;
+  last_saved_registers = stats.saved_registers;
   const uint32_t handle = entry->handle();
   compiled.push_back(std::move(entry));
   return handle;

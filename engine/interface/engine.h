@@ -74,6 +74,7 @@ class TQuorvexH {
   FunctionIndex functions;
   std::vector<std::unique_ptr<TCompFunc>> compiled;  // entry 0 is a placeholder
   CompileStatistics last_stats;
+  uint32_t last_saved_registers = 0;  // bit k: register k+1 saved by the last compilation
 
  private:
   TCompiler compiler_{table, names};

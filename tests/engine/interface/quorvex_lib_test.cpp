@@ -1,0 +1,254 @@
+// The procedural interface as its callers use it: compile and call, descriptors, freeing,
+// commands, constants, added and formula-defined functions, packages, queries and the
+// error codes after failures. The interface keeps one process-wide engine, so each test
+// uses names of its own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/codegen/compiled_function.h"
+#include "engine/interface/quorvex_lib.h"
+#include "platform/guarded_call.h"
+#include "platform/length_prefixed_array.h"
+
+namespace kvtf {
+namespace {
+
+long double call(uint32_t handle) {
+  const auto fn = reinterpret_cast<engine::CompiledFormula>(handle);
+  return guarded([fn] { return fn(); });
+}
+
+uint32_t compile(const std::u16string& text) {
+  uint32_t handle = 0;
+  qxCompile(text.c_str(), nullptr, &handle);
+  return handle;
+}
+
+int32_t error_code() {
+  int32_t code = -1;
+  qxGetErrorCode(&code);
+  return code;
+}
+
+TEST(Interface, CompilesAndCallsOverRegisteredVariables) {
+  static long double ix = 0;
+  static int32_t in = 0;
+  qxSetVariable(u"ix", &ix, 29);
+  qxSetVariable(u"in", &in, 27);
+  const uint32_t h = compile(u"ix ^ 2 + in");
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(error_code(), 0);
+  ix = 3;
+  in = 4;
+  EXPECT_EQ(call(h), 13);
+  ix = -2;
+  EXPECT_EQ(call(h), 8);
+  EXPECT_EQ(call(compile(u"")), 0);  // an empty formula is the constant 0
+}
+
+TEST(Interface, ErrorCodesAfterFailedCompiles) {
+  const struct {
+    const char16_t* text;
+    int32_t code;
+  } cases[] = {
+      {u"sin()", 212}, {u"(2+3", 210}, {u"2+3)", 209}, {u"2x", 208}, {u"foo(1)", 214},
+      {u"power(x,)", 218}, {u"nosuch+1", 208},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compile(c.text), 0u);
+    EXPECT_EQ(error_code(), c.code) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+  // A fault while folding is an internal error: no handle, no interface code.
+  EXPECT_EQ(compile(u"1/0"), 0u);
+  EXPECT_EQ(error_code(), 0);
+  qxCommand('0', 'K');
+  EXPECT_EQ(error_code(), 0);
+}
+
+TEST(Interface, ResultDescriptorStoresExtendedAtEspPlus8) {
+  TypeDescriptor d{'=', 29, 8};
+  uint32_t h = 0;
+  qxCompile(u"2.5*3", &d, &h);
+  ASSERT_NE(h, 0u);
+  long double stored = 0;
+  guarded([&] {
+    // The callee sees [ESP+8] as 4 bytes above the return address's slot: here [ESP+4].
+    asm volatile(
+        "sub $16, %%esp\n\t"
+        "call *%1\n\t"
+        "fldt 4(%%esp)\n\t"
+        "fstpt %0\n\t"
+        "add $16, %%esp\n\t"
+        : "=m"(stored)
+        : "r"(h)
+        : "eax", "ecx", "edx", "memory", "cc");
+  });
+  EXPECT_EQ(stored, 7.5L);
+}
+
+TEST(Interface, FreeingTwiceIsNonexistentFunction) {
+  const uint32_t h = compile(u"1+2");
+  ASSERT_NE(h, 0u);
+  qxCommand('3', static_cast<int32_t>(h));
+  EXPECT_EQ(error_code(), 0);
+  qxCommand('3', static_cast<int32_t>(h));
+  EXPECT_EQ(error_code(), 216);
+}
+
+TEST(Interface, ConstantsAfterRemoval) {
+  const long double value = 2.5L;
+  qxSetConstant(u"cc", &value, 29);
+  EXPECT_EQ(call(compile(u"cc*2")), 5);
+  qxCommand('3', '1');
+  EXPECT_EQ(compile(u"cc"), 0u);
+  const double again = 4;
+  qxSetConstant(u"cc", &again, 28);
+  EXPECT_EQ(call(compile(u"cc")), 4);
+  qxCommand('0', '1');  // every constant set to 0
+  EXPECT_EQ(call(compile(u"cc+1")), 1);
+}
+
+long double QX_STDCALL twice_routine() { return 0; }
+
+TEST(Interface, AddedFunctionsAndCuttingTheTable) {
+  static const uint8_t code[] = {0xD8, 0xC0};  // fadd st0,st0: doubles the argument
+  FunctionDescriptor d;
+  qxInitDescriptor(&d);
+  d.kind = 106;
+  d.type = 29;
+  d.extra_depth = 0;
+  d.code = code;
+  d.code_length = sizeof code;
+  int32_t row = -1;
+  qxAddFunction(u"twice", &d, &row);
+  ASSERT_GT(row, 112);
+  EXPECT_EQ(call(compile(u"twice(21)+twice(1)")), 44);
+  // The same name again adds nothing and leaves the out row alone.
+  int32_t again = -7;
+  qxAddFunction(u"twice", &d, &again);
+  EXPECT_EQ(again, -7);
+  // A bad descriptor is error 215.
+  FunctionDescriptor bad = d;
+  bad.extra_depth = 117;  // inline code must declare its depth
+  qxAddFunction(u"twice2", &bad, &again);
+  EXPECT_EQ(error_code(), 215);
+  EXPECT_EQ(again, -7);
+  qxCommand('3', '6');
+  EXPECT_EQ(compile(u"twice(1)"), 0u);
+  EXPECT_EQ(error_code(), 214);
+  EXPECT_EQ(call(compile(u"prod(1,2,3)")), 6);  // the built-in rows remain
+}
+
+TEST(Interface, FormulaDefinedFunctions) {
+  static long double fx = 7;
+  qxSetVariable(u"fx", &fx, 29);
+  FunctionDescriptor d;
+  qxInitDescriptor(&d);
+  d.kind = 119;
+  d.type = 29;
+  int32_t row = -1;
+  qxAddFunction(u"sq1(fx)=fx^2+1", &d, &row);
+  ASSERT_GT(row, 0) << error_code();
+  const uint32_t h = compile(u"sq1(3)");
+  EXPECT_EQ(call(h), 10);
+  EXPECT_EQ(fx, 7);  // the global variable of the same name is left alone
+  EXPECT_EQ(call(compile(u"sq1(sq1(2))+fx")), 26 + 7);
+
+  // Only whole names are renamed: fxx stays a name of its own.
+  static long double fxx = 5;
+  qxSetVariable(u"fxx", &fxx, 29);
+  qxAddFunction(u"g1(fx)=fx*fxx", &d, &row);
+  EXPECT_EQ(call(compile(u"g1(3)")), 15);
+
+  // A redefinition takes the name; a formula compiled before keeps the old body.
+  qxAddFunction(u"sq1(fx)=2*fx", &d, &row);
+  EXPECT_EQ(call(compile(u"sq1(3)")), 6);
+  EXPECT_EQ(call(h), 10);
+  // Its body may call the function it replaces.
+  qxAddFunction(u"sq1(fx)=sq1(fx)+100", &d, &row);
+  EXPECT_EQ(call(compile(u"sq1(3)")), 106);
+
+  // A body calling its own name on a first definition is an unknown function.
+  row = -1;
+  qxAddFunction(u"self1(fx)=self1(fx)", &d, &row);
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(error_code(), 214);
+  qxAddFunction(u"broken", &d, &row);
+  EXPECT_EQ(error_code(), 215);
+}
+
+TEST(Interface, PackagesStoreEveryMemberWithOneCall) {
+  static long double px = 4;
+  qxSetVariable(u"px", &px, 29);
+  static long double first = 0;
+  static double second = 0;
+  qxSetOption(1, 67, 0);
+  TypeDescriptor a{static_cast<int32_t>(reinterpret_cast<uintptr_t>(&first)), 29, 0};
+  TypeDescriptor b{static_cast<int32_t>(reinterpret_cast<uintptr_t>(&second)), 28, 0};
+  uint32_t h = 1;
+  qxCompile(u"px+1", &a, &h);
+  EXPECT_EQ(h, 0u);  // collected, not compiled
+  qxCompile(u"px*2", &b, &h);
+  qxSetOption(0, 67, 0);
+  uint32_t package = 0;
+  qxGetInfo(335, 0, &package);
+  ASSERT_NE(package, 0u);
+  call(package);
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, 8);
+}
+
+TEST(Interface, QueriesAndBanners) {
+  std::u16string banner;
+  qxGetInfo(305, 0, &banner);
+  EXPECT_EQ(banner, u"Math compiler -Quorvex-");
+  qxGetInfo(305, 12345, &banner);
+  EXPECT_EQ(error_code(), 216);
+  qxSetOption(62, 74, 0);
+  const int32_t* codes = nullptr;
+  qxGetInfo(305, 0, &codes);
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(codes[0], 23);
+  EXPECT_EQ(codes[1], 'M');
+  qxSetOption(62, 63, 0);
+
+  const uint32_t h = compile(u"sin(0)+1");
+  int32_t folded = -1, depth = -1, last = -1;
+  qxGetInfo(324, h, &folded);
+  qxGetInfo(321, h, &depth);
+  qxGetInfo(334, h, &last);
+  EXPECT_EQ(folded, 1);
+  EXPECT_EQ(depth, 1);
+  EXPECT_GT(last, 0);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(h)[last], 0xC3);  // the final return
+
+  int32_t arity = -1, kind = -1, depth_of_row = -1;
+  qxGetInfo(42, 53, &arity);  // "logn"
+  qxGetInfo(47, 35, &kind);   // "sin": kind 2 is code 106
+  qxGetInfo(40, 43, &depth_of_row);
+  EXPECT_EQ(arity, 2);
+  EXPECT_EQ(kind, 106);
+  EXPECT_EQ(depth_of_row, 2);
+  int32_t routine = 0;
+  qxGetInfo(38, 35, &routine);  // "sin" is inline: no routine
+  EXPECT_EQ(error_code(), 216);
+}
+
+TEST(Interface, OptionsReachTheEngine) {
+  static long double ox = 2;
+  qxSetVariable(u"ox", &ox, 29);
+  qxSetOption(0, 10, 0);  // extended syntax off
+  EXPECT_EQ(compile(u"ox^2"), 0u);
+  EXPECT_EQ(error_code(), 208);
+  qxSetOption(1, 10, 0);
+  EXPECT_EQ(call(compile(u"ox^2")), 4);
+  qxSetOption(1, 11, 0);  // case-sensitive names
+  EXPECT_EQ(compile(u"OX"), 0u);
+  qxSetOption(0, 11, 0);
+  EXPECT_EQ(call(compile(u"OX")), 2);
+}
+
+}  // namespace
+}  // namespace kvtf
