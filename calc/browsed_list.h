@@ -78,6 +78,17 @@ class BrowsedList {
 
   void end_browsing() { browsing_ = false; }
 
+  // The first element mirrors another value (F[0] the formula text): set, added to an
+  // empty list when `present`, dropped when it is the only element and not present.
+  void set_first(const T& value, bool present) {
+    if (items_.empty()) {
+      if (present) items_.push_back(value);
+      return;
+    }
+    items_[0] = value;
+    if (items_.size() == 1 && !present) clear();
+  }
+
   void swap(BrowsedList& other) noexcept {
     items_.swap(other.items_);
     std::swap(cursor_, other.cursor_);

@@ -8,34 +8,39 @@
 
 namespace kvtf {
 
-using engine::kVarArrayExtended;
-using engine::kVarExtended;
-using engine::kVarInt;
-
-void register_formula_cells(engine::TQuorvexH& e, FormulaCells& c) {
-  auto& names = e.names;
-  for (int i = 0; i < 7; ++i)
-    names.register_variable(std::string(1, static_cast<char>('A' + i)), &c.memory[i], kVarExtended);
-  names.register_variable("x", &c.x, kVarExtended);
-  names.register_variable("y", &c.y, kVarExtended);
-  names.register_variable("z", &c.z, kVarExtended);
-  names.register_variable("t", &c.t, kVarExtended);
-  names.register_variable("n", &c.n, kVarInt);
-  names.register_variable("k", &c.k, kVarInt);
-  names.register_variable("m", &c.m, kVarInt);
+void for_each_formula_variable(
+    FormulaCells& c, const std::function<void(const std::string&, void*, int32_t)>& visit) {
+  constexpr int32_t kExtended = 29, kInteger = 27, kExtendedArray = 71;
+  for (int i = 0; i < 7; ++i) visit(std::string(1, static_cast<char>('A' + i)), &c.memory[i], kExtended);
+  visit("x", &c.x, kExtended);
+  visit("y", &c.y, kExtended);
+  visit("z", &c.z, kExtended);
+  visit("t", &c.t, kExtended);
+  visit("n", &c.n, kInteger);
+  visit("k", &c.k, kInteger);
+  visit("m", &c.m, kInteger);
   for (int i = 0; i < 99; ++i) {
-    names.register_variable("y" + std::to_string(i + 1), &c.ys[i], kVarExtended);
-    names.register_variable("n" + std::to_string(i + 1), &c.ns[i], kVarInt);
+    visit("y" + std::to_string(i + 1), &c.ys[i], kExtended);
+    visit("n" + std::to_string(i + 1), &c.ns[i], kInteger);
   }
   // The derivative names of y share the cells of y1, y2 and y3.
-  names.register_variable("y'", &c.ys[0], kVarExtended);
-  names.register_variable("y\"", &c.ys[1], kVarExtended);
-  names.register_variable("y'''", &c.ys[2], kVarExtended);
-  names.register_variable("y\"'", &c.ys[2], kVarExtended);
-  names.register_variable("y'\"", &c.ys[2], kVarExtended);
-  names.register_variable("Xs", &c.xs_data, kVarArrayExtended);
-  names.register_variable("Ys", &c.ys_data, kVarArrayExtended);
-  names.register_constant("pi", kPi);
+  visit("y'", &c.ys[0], kExtended);
+  visit("y\"", &c.ys[1], kExtended);
+  visit("y'''", &c.ys[2], kExtended);
+  visit("y\"'", &c.ys[2], kExtended);
+  visit("y'\"", &c.ys[2], kExtended);
+  visit("Xs", &c.xs_data, kExtendedArray);
+  visit("Ys", &c.ys_data, kExtendedArray);
+}
+
+void register_formula_cells(engine::TQuorvexH& e, FormulaCells& c) {
+  for_each_formula_variable(c, [&e](const std::string& name, void* address, int32_t code) {
+    const int32_t type = code == 27 ? engine::kVarInt
+                         : code == 71 ? engine::kVarArrayExtended
+                                      : engine::kVarExtended;
+    e.names.register_variable(name, address, type);
+  });
+  e.names.register_constant("pi", kPi);
 }
 
 }  // namespace kvtf

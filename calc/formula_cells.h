@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/extended10.h"
 #include "platform/length_prefixed_array.h"
@@ -26,7 +28,13 @@ struct FormulaCells {
   Extended10* ys_data = ys_list.data();
 };
 
-// Registers every formula variable of the calculator and the constant "pi".
+// Every formula variable of the calculator: its name, its cell and its interface type
+// code (29 extended, 27 integer, 71 array of extended values).
+void for_each_formula_variable(
+    FormulaCells& cells, const std::function<void(const std::string&, void*, int32_t)>& visit);
+
+// Registers every formula variable of the calculator and the constant "pi" directly with
+// an engine instance (kvtf-cli; the calculator goes through the procedural interface).
 void register_formula_cells(engine::TQuorvexH& engine, FormulaCells& cells);
 
 }  // namespace kvtf

@@ -19,6 +19,7 @@ TForm1::TForm1(Host& host) : host_(host) {
   NewNum();
   newNumber_ = true;
   stack_.InitStack();
+  registerWithEngine();
 }
 
 // ---------------------------------------------------------------- display
@@ -445,8 +446,11 @@ void TForm1::press(KeyId key) {
   const bool afterOperator = std::exchange(lastKeyWasOperator_, false);
   const std::string shift = shiftState_;
   using K = KeyId;
+  if (formulaLineMode() && formulaLineKey(key, shift[0])) return;
   switch (key) {
     case K::AC: allClear(); return;
+    case K::EF: functionModeKey(false); return;
+    case K::Fx: evaluateFormula(0); return;
     case K::D0: case K::D1:
       digitKey(static_cast<int>(key) - static_cast<int>(K::D0));
       return;
@@ -454,8 +458,10 @@ void TForm1::press(KeyId key) {
     case K::D6: case K::D7: case K::D8: case K::D9:
       if (shift != "F")
         digitKey(static_cast<int>(key) - static_cast<int>(K::D0));
-      else if (key != K::D7 && key != K::D8)
-        CalcExMath();  // 7 and 8 evaluate derivatives of the formula
+      else if (key == K::D7 || key == K::D8)
+        evaluateFormula(key == K::D7 ? 1 : 2);  // f'(x) and f''(x)
+      else
+        CalcExMath();
       return;
     case K::Point: pointKey(); return;
     case K::Sign: signKey(); return;
@@ -473,8 +479,12 @@ void TForm1::press(KeyId key) {
     case K::Equals:
       if (!idle()) return;
       if (shift == "F") {
-        afterReduction();  // no user function: only the closing steps
-        setShift(" ");
+        if (!formulaText_.empty()) {
+          evaluateFormula(0);
+        } else {
+          afterReduction();  // no user function: only the closing steps
+          setShift(" ");
+        }
         return;
       }
       equalsKey();
@@ -546,6 +556,11 @@ void TForm1::right_release(KeyId key) {
 }
 
 std::optional<KeyId> TForm1::key_down(const KeyStroke& stroke) {
+  if (formulaLineMode() && sigmaMode_ == ' ' && stroke.key != Key::F1) return EFKeyInput(stroke);
+  if (formulaLineMode() && stroke.ctrl && stroke.key == Key::Char && stroke.ch == 'v') {
+    InsertFuncClp();
+    return std::nullopt;
+  }
   const KeyboardAction action = map_key(stroke, shiftState_);
   for (KeyId k : action.clicks) press(k);
   return action.shown;

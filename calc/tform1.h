@@ -77,6 +77,7 @@ class TForm1 : private KeyedState {
   const BrowsedList<long double>& ysList() const { return ysList_; }
   const BrowsedList<std::string>& fList() const { return fList_; }
   const std::string& formulaText() const { return formulaText_; }
+  bool formulaMode() const { return formulaMode_ == "EF"; }
   // The cells compiled formulas read: memories A..G and the engine copies of Xs and Ys.
   FormulaCells& cells() { return cells_; }
   const FormulaCells& cells() const { return cells_; }
@@ -174,6 +175,17 @@ class TForm1 : private KeyedState {
 
   void CalcExMath();
 
+  // Function mode and the compiled formula.
+  void registerWithEngine();
+  void functionModeKey(bool forced);
+  bool SetFunction(int count);
+  bool ComplFunc(const std::string& text, uint32_t& slot);
+  void FreeFunc(uint32_t& slot);
+  void evaluateFormula(int order);
+  bool formulaLineKey(KeyId key, char shift);
+  void InsertFuncClp();
+  std::optional<KeyId> EFKeyInput(const KeyStroke& stroke);
+
   // Shift.
   void SetFH();
   void setShift(std::string_view s);
@@ -202,6 +214,10 @@ class TForm1 : private KeyedState {
   std::string formulaMode_ = "  ";  // "EF" while the formula line is edited
   std::string formulaText_;
   int formulaCursor_ = 0;           // characters of formulaText_ before the insertion point
+  uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
+  uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;
+  bool staleMain_ = true, staleD1_ = true, staleD2_ = true, staleD3_ = true;
+  static constexpr long double constPi_ = 3.14159265358979323846264338327950288L;
 
   // The state before the last binary operator key, kept while the next key may replace
   // that operator.

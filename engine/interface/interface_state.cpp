@@ -19,12 +19,20 @@ constexpr std::pair<int32_t, const char*> kAliases[] = {
 }  // namespace
 
 InterfaceState::InterfaceState() {
-  for (const auto& [row, alias] : kAliases) engine.table[row].names.push_back(alias);
+  for (const auto& [row, alias] : kAliases) {
+    engine.table[row].names.push_back(alias);
+    fdAddNewNameFunction(diff, engine.table[row].name(), alias);
+  }
   engine.functions.invalidate();
 }
 
 InterfaceState& interface_state() {
   static InterfaceState state;
+  static bool started = false;
+  if (!started) {
+    started = true;  // the registration below comes back here
+    register_numeric_derivatives();
+  }
   return state;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/diff/differentiator.h"
 #include "engine/frontend/build_levels.h"
 #include "engine/interface/engine.h"
 #include "engine/interface/quorvex_lib.h"
@@ -24,6 +25,7 @@ struct InterfaceState {
   InterfaceState();
 
   TQuorvexH engine;
+  TQuorvexD_Custom diff;
   bool package_mode = false;
   std::string package_text;
   PackageDescriptors package_descriptors;
@@ -47,5 +49,14 @@ struct InterfaceState {
 };
 
 InterfaceState& interface_state();
+
+}  // namespace kvtf::engine
+
+namespace kvtf {
+// Adds "diff1".."diff4" and "diffn" to the function table (once, at start-up).
+void register_numeric_derivatives();
+}  // namespace kvtf
+
+namespace kvtf::engine {
 
 }  // namespace kvtf::engine

@@ -217,7 +217,7 @@ void QX_STDCALL qxCommand(int32_t group, int32_t code) {
 void QX_STDCALL qxGetErrorCode(int32_t* code) {
   if (!code) return;
   const InterfaceState& s = interface_state();
-  *code = s.error_code != 0 ? interface_error_code(s.error_code) : 0;
+  *code = s.error_code != 0 ? interface_error_code(s.error_code) : s.diff.error_code();
 }
 
 void QX_STDCALL qxSetOption(int32_t option, int32_t value, int32_t extra) {
@@ -244,6 +244,12 @@ void QX_STDCALL qxSetOption(int32_t option, int32_t value, int32_t extra) {
       return;
     }
     set_option(s.engine, option, value, extra);
+    // The differentiator follows the case and message settings.
+    if (option == 0 || option == 1) {
+      if (value == 11) fdSet(s.diff, option, kDiffOptionCaseSensitiveNames);
+      if (value == 12) fdSet(s.diff, option, kDiffOptionCaseSensitiveFunctions);
+      if (value == 99) fdSet(s.diff, option, kDiffOptionMessages);
+    }
   } catch (...) {
   }
 }
@@ -294,6 +300,7 @@ void QX_STDCALL qxAddFunctionName(int32_t row, const char16_t* name) {
     if (row <= 0 || static_cast<size_t>(row) >= e.table.size()) return;
     e.table[row].names.push_back(to_utf8(name));
     e.functions.invalidate();
+    fdAddNewNameFunction(interface_state().diff, e.table[row].name(), to_utf8(name));
   } catch (...) {
   }
 }

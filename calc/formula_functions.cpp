@@ -1,0 +1,50 @@
+// The calculator's own functions of the formula language and their registration.
+#include "calc/formula_functions.h"
+
+#include <cmath>
+
+#include "calc/scientific.h"
+
+namespace kvtf {
+
+long double QX_STDCALL degrees_to_radians(const Extended10* argument) {
+  return argument->value() * kPi / 180;
+}
+
+long double QX_STDCALL radians_to_degrees(const Extended10* argument) {
+  return argument->value() * 180 / kPi;
+}
+
+// Until a spline has been built there is nothing to evaluate: the call faults as an
+// invalid operation, which the calculator shows as "ERROR".
+long double QX_STDCALL spline_value(const Extended10*) {
+  volatile long double minus_one = -1;
+  return std::sqrt(static_cast<long double>(minus_one));
+}
+
+namespace {
+
+void add(const char16_t* name, long double(QX_STDCALL* routine)(const Extended10*), int32_t depth,
+         std::initializer_list<const char16_t*> aliases) {
+  FunctionDescriptor d;
+  qxInitDescriptor(&d);
+  d.routine = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine));
+  d.arity = 1;
+  d.kind = 104;  // the address of the argument slot pushed; the callee removes it
+  d.type = 29;
+  d.extra_depth = depth;
+  int32_t row = -1;
+  qxAddFunction(name, &d, &row);
+  if (row > 0)
+    for (const char16_t* alias : aliases) qxAddFunctionName(row, alias);
+}
+
+}  // namespace
+
+void register_formula_functions() {
+  add(u"splain", spline_value, 117, {u"splain3", u"spl3"});
+  add(u"rad", degrees_to_radians, 2, {u"degToRad"});
+  add(u"deg", radians_to_degrees, 2, {u"RadToDeg"});
+}
+
+}  // namespace kvtf
