@@ -73,4 +73,19 @@ std::string_view DiffNames::canonical(DiffOp op) {
   return kCanonical[i];
 }
 
+int fixed_arity(DiffOp op) {
+  switch (op) {
+    case DiffOp::kNone:
+    case DiffOp::kMax: case DiffOp::kMin: case DiffOp::kSum: case DiffOp::kSumq:
+    case DiffOp::kProd: case DiffOp::kAvr: case DiffOp::kLen:
+    case DiffOp::kIf: case DiffOp::kIfnop:
+      return -1;
+    case DiffOp::kAdd: case DiffOp::kSub: case DiffOp::kMul: case DiffOp::kDiv:
+    case DiffOp::kPower: case DiffOp::kLog: case DiffOp::kRoot:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
 }  // namespace kvtf::engine::diff

@@ -36,4 +36,8 @@ class DiffNames {
   std::vector<std::vector<std::string>> names_;  // per operation: canonical name, aliases
 };
 
+// The number of arguments a call of `op` must have: 1 or 2, or -1 when any number goes
+// (aggregates, conditionals, calls without a rule).
+int fixed_arity(DiffOp op);
+
 }  // namespace kvtf::engine::diff

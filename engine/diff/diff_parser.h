@@ -22,7 +22,4 @@ std::string rewrite_brackets(std::string_view text);
 DiffTree parse_formula(std::string_view text, const DiffNames& names,
                        const ParseSettings& settings);
 
-// True for a call of an operation with a fixed number of arguments given another number.
-int fixed_arity(DiffOp op);  // 1 or 2, or -1 when any number is accepted
-
 }  // namespace kvtf::engine::diff

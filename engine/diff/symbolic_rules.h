@@ -1,0 +1,32 @@
+// The derivative rules: for each node of the tree, its derivative text built from the
+// texts of its arguments and their derivatives, bottom-up.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/diff/diff_names.h"
+#include "engine/diff/diff_tree.h"
+
+namespace kvtf::engine::diff {
+
+struct RuleContext {
+  std::string_view variable;
+  bool case_sensitive_names = false;
+  bool case_sensitive_functions = false;
+};
+
+// Whether the rule of `op` with `arg_count` arguments reads the arguments' derivatives;
+// where it does not, their subtrees are not differentiated at all.
+bool rule_reads_argument_derivatives(DiffOp op, int arg_count);
+
+struct TreeDerivative {
+  std::string text;           // the root's stored derivative
+  bool used_numeric = false;  // some node fell to the "@diff" rule
+};
+
+// Visits the nodes children first and stores each node's derivative; the tree's
+// derivative texts are consumed. Raises DiffSyntaxError or DiffCalcError.
+TreeDerivative differentiate_tree(DiffTree& tree, const RuleContext& context);
+
+}  // namespace kvtf::engine::diff
