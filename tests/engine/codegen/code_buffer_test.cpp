@@ -304,8 +304,12 @@ TEST(CodeBuffer, UsedRegistersAreSavedAroundTheWholeFunction) {
   b.mark_clobbers(0x01);
   b.finish({});
   const Bytes code(b.code().begin(), b.code().end());
-  EXPECT_EQ(std::count(code.begin(), code.end(), 0x50), 1);
-  EXPECT_EQ(code.front(), 0x50);
+  // The cell's address is embedded in the code and may hold any byte, so the saves are
+  // checked by position: one push before the first instruction, one pop after the call.
+  ASSERT_GE(code.size(), 6u);
+  EXPECT_EQ(code[0], 0x50);
+  EXPECT_EQ(code[1], 0xDB);  // fild of the integer cell
+  EXPECT_EQ(code[code.size() - 3], 0xD0);  // the end of the call through EAX
   EXPECT_EQ(code[code.size() - 2], 0x58);
   EXPECT_EQ(code.back(), 0xC3);
 }
