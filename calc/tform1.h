@@ -182,6 +182,7 @@ class TForm1 : private KeyedState {
   bool ComplFunc(const std::string& text, uint32_t& slot);
   void FreeFunc(uint32_t& slot);
   void evaluateFormula(int order);
+  void tabulateFormula();
   bool formulaLineKey(KeyId key, char shift);
   void InsertFuncClp();
   std::optional<KeyId> EFKeyInput(const KeyStroke& stroke);

@@ -136,6 +136,30 @@ void TForm1::evaluateFormula(int order) {
   afterFunction();
 }
 
+// Ys[i] := f(Xs[i]) for every element of Xs; the engine variable x is restored after.
+void TForm1::tabulateFormula() {
+  if (xsList_.empty() || formulaText_.empty()) return;
+  if ((staleMain_ || fMain_ == 0) && !SetFunction(1)) return;
+  const auto f = reinterpret_cast<engine::CompiledFormula>(fMain_);
+  const long double saved = cells_.x;
+  ysList_.clear();
+  try {
+    for (long double v : xsList_.values()) {
+      cells_.x = v;
+      ysList_.enter(guarded([f] { return f(); }));
+    }
+  } catch (const Fault&) {
+    cells_.x = saved;
+    CopyToRSyD();
+    ERROR();
+    return;
+  }
+  cells_.x = saved;
+  ysList_.end_browsing();
+  CopyToRSyD();
+  showListIndicator(true, ysList_.count());
+}
+
 // ---------------------------------------------------------------- the keypad in the mode
 
 // The keys in formula-line mode: most append their formula text; false for the keys that

@@ -164,8 +164,8 @@ bool TForm1::removeRecalled() {
 
 void TForm1::XsYs(char shift) {
   if (shift == 'F') {
-    // Ys = f(Xs) tabulates the formula of the formula line; it comes with the compiler.
     setShift(" ");
+    tabulateFormula();
     return;
   }
   xsList_.swap(ysList_);
