@@ -110,6 +110,20 @@ TEST_F(MainWindowTest, ClickedKeysReachTheModelAndItsDisplay) {
       {{"5", "+/-"}, "StV", kEnDash + "5."},
       {{"7", "AC"}, "StV", " 0."},
       {{"2", "(", "("}, "Stbr", "(2"},
+      // The scientific keys in their three meanings.
+      {{"DRG", "DRG", "3", "0", "sin"}, "StV", "0.5"},
+      {{"1", "shift", "sin"}, "StV", "90."},
+      {{"0", "shift", "shift", "cos"}, "StV", "1."},
+      {{"3", "0", ".", "5", "shift", "%"}, "StV", QString::fromUtf8("30\u00ba  30'  0.\"")},
+      {{"2", "log", "8", "="}, "StV", "3."},
+      {{"5", "shift", "shift", "1/x"}, "StV", "120."},
+      {{"9", "0", "tg"}, "StV", "ERROR"},  // still in degrees: all clear keeps the mode
+      {{"DRG"}, "Stdrg", "rad"},
+      // The formula line: typed on the keypad, compiled on leaving, evaluated on f(x).
+      {{"EF", "x^y", "AC", "EF"}, "STFunc", "  "},
+      {{"EF", "2", "*", "fx", "+", "A", "EF", "3", "fx"}, "StV", "6."},
+      {{"EF", "x^y", "EF"}, "StV", "TRANSLATION ERROR"},
+      {{"EF", "x^y", "EF"}, "STFunc", "EF"},
   };
   for (const ClickRow& row : rows) {
     SCOPED_TRACE(::testing::PrintToString(row.keys));
