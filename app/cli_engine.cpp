@@ -1,22 +1,27 @@
-// `kvtf-cli eval|code|levels`: compile a formula over the calculator's variables and
-// print its value, its bytes or its levels; errors as `error CODE MESSAGE: "FRAGMENT"`
-// (exit 1) and run-time faults as `fault KIND` (exit 2).
+// `kvtf-cli eval|code|levels|derive`: the engine set up as the calculator sets it up at
+// start-up (its variables, "pi", its functions, extended level values), driven through
+// the procedural interface. Compile errors print `error CODE MESSAGE: "FRAGMENT"` (exit 1),
+// run-time faults `fault KIND` (exit 2).
 #include "app/cli_engine.h"
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <sstream>
 
 #include "calc/formula_cells.h"
+#include "calc/formula_functions.h"
+#include "calc/function_definition.h"
+#include "engine/codegen/compiled_function.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/levels_text.h"
-#include "engine/interface/engine.h"
-#include "engine/interface/set_option.h"
+#include "engine/interface/interface_state.h"
+#include "engine/interface/quorvex_lib.h"
+#include "engine/interface/utf16.h"
 #include "platform/guarded_call.h"
 
 namespace kvtf {
@@ -45,50 +50,28 @@ std::string shortest(long double v) {
   return fixed_reads_back && std::strlen(fixed) <= std::strlen(general) ? fixed : general;
 }
 
-int report(int code, const std::string& fragment) {
-  std::printf("error %d %s", engine::interface_error_code(code),
-              std::string(engine::error_message(code)).c_str());
+// The error of the last interface call: its engine code and fragment, internal codes
+// included.
+int report_last_error() {
+  const engine::InterfaceState& s = engine::interface_state();
+  int code = s.error_code != 0 ? s.error_code : s.internal_code;
+  std::string fragment = s.error_code != 0 ? s.fragment : "";
+  if (code == 0) {
+    code = s.diff.error_code();
+    fragment = s.diff.error_fragment();
+    std::printf("error %d %s", code, code ? "DIFFERENTIATION ERROR" : "UNKNOWN ERROR");
+  } else {
+    std::printf("error %d %s", engine::interface_error_code(code),
+                std::string(engine::error_message(code)).c_str());
+  }
   if (!fragment.empty()) std::printf(": \"%s\"", fragment.c_str());
   std::printf("\n");
   return 1;
 }
 
-// The calculator's engine: its variables, "pi" and the extended level format.
-struct CalculatorEngine {
-  engine::TQuorvexH e;
-  FormulaCells cells;
-  CalculatorEngine() {
-    register_formula_cells(e, cells);
-    engine::set_option(e, 31, 29, 0);
-  }
-
-  bool set(const std::string& assignment) {
-    const size_t eq = assignment.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-    const auto var = e.names.find_variable(name, true);
-    if (!var) return false;
-    const engine::TVariable& v = e.names.variable(*var);
-    if (engine::is_array(v.type)) {
-      std::vector<Extended10> values;
-      std::stringstream in(value);
-      for (std::string item; std::getline(in, item, ',');) values.push_back(Extended10(number(item)));
-      if (values.empty()) values.push_back(Extended10(0.0L));
-      auto& list = name == "Xs" ? cells.xs_list : cells.ys_list;
-      list.assign(values);
-      (name == "Xs" ? cells.xs_data : cells.ys_data) = list.data();
-      return true;
-    }
-    if (v.type == engine::kVarInt)
-      *static_cast<int32_t*>(v.address) = static_cast<int32_t>(number(value));
-    else
-      *static_cast<long double*>(v.address) = number(value);
-    return true;
-  }
-};
-
 struct Parsed {
   std::vector<std::string> sets, defines, options;
+  int order = 1;
   std::string formula;
   bool ok = false;
 };
@@ -100,8 +83,12 @@ Parsed parse(const std::vector<std::string>& args) {
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") continue;
-    if ((a == "--set" || a == "--define" || a == "--option") && i + 2 < args.size()) {
-      (a == "--set" ? p.sets : a == "--define" ? p.defines : p.options).push_back(args[++i]);
+    if ((a == "--set" || a == "--define" || a == "--option" || a == "--order") && i + 2 < args.size()) {
+      const std::string& v = args[++i];
+      if (a == "--order")
+        p.order = std::atoi(v.c_str());
+      else
+        (a == "--set" ? p.sets : a == "--define" ? p.defines : p.options).push_back(v);
     } else {
       return p;
     }
@@ -111,47 +98,96 @@ Parsed parse(const std::vector<std::string>& args) {
   return p;
 }
 
-// Compiles the formula of `args`; on success `handle` is set, otherwise an exit code.
-int prepare(CalculatorEngine& ce, const Parsed& p, uint32_t& handle) {
+// The calculator's variables and functions, registered once per process.
+FormulaCells& calculator_setup() {
+  static FormulaCells cells;
+  static bool done = false;
+  if (!done) {
+    done = true;
+    for_each_formula_variable(cells, [](const std::string& name, void* address, int32_t type) {
+      qxSetVariable(engine::to_utf16(name).c_str(), address, type);
+    });
+    const long double pi = 3.14159265358979323846264338327950288L;
+    qxSetConstant(u"pi", &pi, 29);
+    qxSetDiffVariable(u"x");
+    qxSetOption(31, 29, 0);
+    register_formula_functions();
+  }
+  return cells;
+}
+
+bool set_variable(FormulaCells& cells, const std::string& assignment) {
+  const size_t eq = assignment.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+  bool found = false;
+  for_each_formula_variable(cells, [&](const std::string& n, void* address, int32_t type) {
+    if (n != name || found) return;
+    found = true;
+    if (type == 71) {
+      std::vector<Extended10> values;
+      std::stringstream in(value);
+      for (std::string item; std::getline(in, item, ',');) values.push_back(Extended10(number(item)));
+      if (values.empty()) values.push_back(Extended10(0.0L));
+      auto& list = name == "Xs" ? cells.xs_list : cells.ys_list;
+      list.assign(values);
+      (name == "Xs" ? cells.xs_data : cells.ys_data) = list.data();
+    } else if (type == 27) {
+      *static_cast<int32_t*>(address) = static_cast<int32_t>(number(value));
+    } else {
+      Extended10 v(number(value));
+      std::memcpy(address, &v, 10);
+    }
+  });
+  return found;
+}
+
+// Sets options, variables and definitions; an exit code when one is wrong.
+int prepare(const Parsed& p) {
+  FormulaCells& cells = calculator_setup();
   for (const std::string& o : p.options) {
     int a = 0, b = 0, c = 0;
     if (std::sscanf(o.c_str(), "%d,%d,%d", &a, &b, &c) < 2) {
       std::fprintf(stderr, "kvtf-cli: bad option '%s' (A,B,C)\n", o.c_str());
       return 1;
     }
-    engine::set_option(ce.e, a, b, c);
+    qxSetOption(a, b, c);
   }
   for (const std::string& s : p.sets) {
-    if (!ce.set(s)) {
+    if (!set_variable(cells, s)) {
       std::fprintf(stderr, "kvtf-cli: cannot set '%s'\n", s.c_str());
       return 1;
     }
   }
-  if (!p.defines.empty()) {
-    std::fprintf(stderr, "kvtf-cli: --define is not available yet\n");
-    return 1;
-  }
-  try {
-    handle = ce.e.compile(p.formula);
-  } catch (const engine::ESyntaxError& err) {
-    return report(err.code(), err.fragment());
-  } catch (const Fault& f) {
-    return report(engine::internal_error_code(f), "");
+  for (const std::string& d : p.defines) {
+    const auto definition = parse_definition(d);
+    if (!definition) {
+      std::fprintf(stderr, "kvtf-cli: no definition in '%s'\n", d.c_str());
+      return 1;
+    }
+    if (!register_definition(*definition)) return report_last_error();
   }
   return 0;
+}
+
+int compile(const Parsed& p, uint32_t& handle) {
+  if (int rc = prepare(p)) return rc;
+  qxCompile(engine::to_utf16(p.formula).c_str(), nullptr, &handle);
+  return handle == 0 ? report_last_error() : 0;
+}
+
+int usage(const char* text) {
+  std::fprintf(stderr, "usage: kvtf-cli %s\n", text);
+  return 1;
 }
 
 }  // namespace
 
 int run_eval(const std::vector<std::string>& args) {
   const Parsed p = parse(args);
-  if (!p.ok) {
-    std::fprintf(stderr, "usage: kvtf-cli eval [--set NAME=VALUE]... [--option A,B,C]... FORMULA\n");
-    return 1;
-  }
-  CalculatorEngine ce;
+  if (!p.ok) return usage("eval [--set NAME=VALUE]... [--define DEF]... [--option A,B,C]... FORMULA");
   uint32_t handle = 0;
-  if (int rc = prepare(ce, p, handle)) return rc;
+  if (int rc = compile(p, handle)) return rc;
   try {
     const auto f = reinterpret_cast<engine::CompiledFormula>(handle);
     const long double v = guarded([f] { return f(); });
@@ -165,14 +201,10 @@ int run_eval(const std::vector<std::string>& args) {
 
 int run_code(const std::vector<std::string>& args) {
   const Parsed p = parse(args);
-  if (!p.ok) {
-    std::fprintf(stderr, "usage: kvtf-cli code FORMULA\n");
-    return 1;
-  }
-  CalculatorEngine ce;
+  if (!p.ok) return usage("code [--option A,B,C]... FORMULA");
   uint32_t handle = 0;
-  if (int rc = prepare(ce, p, handle)) return rc;
-  const std::vector<uint8_t> bytes = ce.e.code_of(handle);
+  if (int rc = compile(p, handle)) return rc;
+  const std::vector<uint8_t> bytes = engine::interface_state().engine.code_of(handle);
   for (size_t i = 0; i < bytes.size(); ++i) std::printf("%s%02X", i ? " " : "", bytes[i]);
   std::printf("\n");
   return 0;
@@ -180,19 +212,37 @@ int run_code(const std::vector<std::string>& args) {
 
 int run_levels(const std::vector<std::string>& args) {
   const Parsed p = parse(args);
-  if (!p.ok) {
-    std::fprintf(stderr, "usage: kvtf-cli levels FORMULA\n");
+  if (!p.ok) return usage("levels FORMULA");
+  if (int rc = prepare(p)) return rc;
+  engine::TQuorvexH& e = engine::interface_state().engine;
+  try {
+    const engine::Levels l = e.levels(p.formula);
+    std::printf("%s", engine::describe_levels(l.levels, e.table, e.names).c_str());
+  } catch (const engine::ESyntaxError& err) {
+    std::printf("error %d %s", engine::interface_error_code(err.code()),
+                std::string(engine::error_message(err.code())).c_str());
+    if (!err.fragment().empty()) std::printf(": \"%s\"", err.fragment().c_str());
+    std::printf("\n");
+    return 1;
+  } catch (const Fault& f) {
+    const int code = engine::internal_error_code(f);
+    std::printf("error %d %s\n", engine::interface_error_code(code),
+                std::string(engine::error_message(code)).c_str());
     return 1;
   }
-  CalculatorEngine ce;
-  try {
-    const engine::Levels l = ce.e.levels(p.formula);
-    std::printf("%s", engine::describe_levels(l.levels, ce.e.table, ce.e.names).c_str());
-  } catch (const engine::ESyntaxError& err) {
-    return report(err.code(), err.fragment());
-  } catch (const Fault& f) {
-    return report(engine::internal_error_code(f), "");
-  }
+  return 0;
+}
+
+int run_derive(const std::vector<std::string>& args) {
+  const Parsed p = parse(args);
+  if (!p.ok || p.order < 0) return usage("derive [--order N] FORMULA");
+  if (int rc = prepare(p)) return rc;
+  std::u16string text;
+  qxDerivativeText(engine::to_utf16(p.formula).c_str(), p.order, &text);
+  int32_t code = 0;
+  qxGetErrorCode(&code);
+  if (code != 0) return report_last_error();
+  std::printf("%s\n", engine::to_utf8(text).c_str());
   return 0;
 }
 

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kvtf-cli keys [--panel] KEY... | keys --list | eval [--set N=V]... [--option A,B,C]... FORMULA | code FORMULA | levels FORMULA\n");
+    std::fprintf(stderr, "usage: kvtf-cli keys [--panel] KEY... | keys --list | eval [--set N=V]... [--option A,B,C]... FORMULA | code FORMULA | levels FORMULA | derive [--order N] FORMULA\n");
     return 1;
   }
   const std::string command = argv[1];
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   if (command == "levels") return kvtf::run_levels(args);
   if (command == "eval") return kvtf::run_eval(args);
   if (command == "code") return kvtf::run_code(args);
+  if (command == "derive") return kvtf::run_derive(args);
   std::fprintf(stderr, "kvtf-cli: unknown command '%s'\n", command.c_str());
   return 1;
 }

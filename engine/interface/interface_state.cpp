@@ -23,6 +23,8 @@ InterfaceState::InterfaceState() {
     engine.table[row].names.push_back(alias);
     fdAddNewNameFunction(diff, engine.table[row].name(), alias);
   }
+  // The engine's main name of the logarithm to a base is "logn".
+  fdAddNewNameFunction(diff, "log", "logn");
   engine.functions.invalidate();
 }
 
