@@ -66,11 +66,6 @@ struct DiffTree {
     const DiffNode& n = nodes[node];
     return std::string_view(source).substr(n.begin, n.name_end - n.begin);
   }
-  int child(int node, int k) const {  // k counts from 0
-    int c = nodes[node].first_child;
-    while (k-- > 0 && c >= 0) c = nodes[c].next_sibling;
-    return c;
-  }
 };
 
 }  // namespace kvtf::engine::diff
