@@ -2,6 +2,7 @@
 // and parent, parsed depth-first with an explicit stack, then flattened in post-order.
 #include "engine/frontend/build_levels.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/frontend/engine_errors.h"
@@ -55,9 +56,15 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
     todo.push_back(0);
   }
 
+  // Every level holds the text of its subexpression, so deeply nested calls would cost
+  // the square of the formula's length; past a generous budget the compile gives up.
+  size_t budget = std::max<size_t>(size_t{1} << 24, 32 * normalised.size());
   while (!todo.empty()) {
     const int i = todo.back();
     todo.pop_back();
+    const size_t length = nodes[i].f.text.size();
+    if (length > budget) syntax_error(kErrOutOfMemory);
+    budget -= length;
     ParsedLevel parsed;
     try {
       parsed = parser.parse(nodes[i].f.text);

@@ -268,6 +268,7 @@ void QX_STDCALL qxSetVariable(const char16_t* name, void* address, int32_t type)
       case 73: internal = kVarArrayInt; break;
       default: return;
     }
+    if (!name || !*name) return;
     interface_state().engine.names.register_variable(to_utf8(name), address, internal);
   } catch (const std::bad_alloc&) {
     interface_state().fail_internal(kErrOutOfMemory);
@@ -287,6 +288,7 @@ void QX_STDCALL qxSetConstant(const char16_t* name, const void* value, int32_t t
         default: break;
       }
     }
+    if (!name || !*name) return;
     interface_state().engine.names.register_constant(to_utf8(name), v);
   } catch (const std::bad_alloc&) {
     interface_state().fail_internal(kErrOutOfMemory);
