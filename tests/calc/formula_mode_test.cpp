@@ -163,3 +163,50 @@ TEST_F(FormulaMode, KeysThatNeedAFormulaWaitForOne) {
 
 }  // namespace
 }  // namespace kvtf::testing
+
+namespace kvtf::testing {
+namespace {
+
+class FormulaData : public FormulaMode {};
+
+TEST_F(FormulaData, FormulaFollowsMemoriesAndListsWithoutRecompiling) {
+  keys("2 A 1 XsE 2 XsE");
+  define("A*x+sum(Xs)");
+  keys("3 fx");
+  EXPECT_EQ(display(), "9.");
+  keys("5 A 4 XsE 3 fx");  // A = 5, Xs = 1, 2, 4
+  EXPECT_EQ(display(), "22.");
+  keys("XsC 3 fx");  // an empty list is one element holding 0
+  EXPECT_EQ(display(), "15.");
+  for (int i = 0; i < 1001; ++i) keys("1 XsE");
+  keys("0 fx");
+  EXPECT_EQ(display(), "1000.");  // the 1001st entry replaced the 1000th
+}
+
+TEST_F(FormulaData, HugeAndStrangePastesDoNotBreakAnything) {
+  define("x+1");
+  host.clipboard = std::string(1 << 20, 'x');
+  kbd("F1");
+  kbd("Insert");
+  EXPECT_EQ(form.formulaText().size(), size_t{1} << 20);
+  kbd("Enter");
+  EXPECT_EQ(display(), "TRANSLATION ERROR");
+  keys("AC");
+  host.clipboard = "x\x01+\x7f" "2\tq";
+  kbd("Insert");
+  kbd("Enter");
+  EXPECT_EQ(display(), "TRANSLATION ERROR");
+  keys("AC");
+  // The sum of a megabyte of terms is a formula like any other.
+  std::string sum = "x";
+  while (sum.size() < (1u << 20)) sum += "+x";
+  host.clipboard = sum;
+  kbd("Insert");
+  kbd("Enter");
+  EXPECT_FALSE(form.formulaMode());
+  keys("1 fx");
+  EXPECT_EQ(display(), std::to_string((sum.size() + 1) / 2) + ".");
+}
+
+}  // namespace
+}  // namespace kvtf::testing
