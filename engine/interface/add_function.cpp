@@ -6,6 +6,7 @@
 
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/text.h"
+#include "engine/interface/interface_codes.h"
 #include "engine/interface/interface_state.h"
 #include "engine/interface/quorvex_lib.h"
 #include "engine/interface/utf16.h"
@@ -17,35 +18,6 @@ using namespace engine;
 namespace {
 
 constexpr int32_t kFormulaKind = 119;
-
-struct KindCode {
-  int32_t code, kind;
-};
-constexpr KindCode kKinds[] = {
-    {100, -3}, {101, -4}, {102, -5}, {103, -6}, {104, -7}, {105, 1}, {106, 2}, {107, 3},
-    {108, 4}, {109, -8}, {110, -10}, {111, -11}, {112, -12}, {113, -13}, {114, -14},
-    {118, -15}, {119, -16},
-};
-
-std::optional<int32_t> kind_of(int32_t code) {
-  for (const KindCode& k : kKinds)
-    if (k.code == code) return k.kind;
-  return std::nullopt;
-}
-
-// Interface type codes of arguments and the formats they are passed in.
-std::optional<int32_t> argument_format(int32_t code) {
-  switch (code) {
-    case 26: return kFormatFloat;
-    case 27: return kFormatInt;
-    case 28: return kFormatDouble;
-    case 29: return kFormatExtended;
-    case 30: return kFormatPerArgument;
-    case 38: return kFormatInt2;
-    case 70: case 71: case 72: case 73: return kFormatInt2;  // arrays travel by address
-    default: return std::nullopt;
-  }
-}
 
 // The variable type of a parameter cell of a formula-defined function.
 std::optional<int32_t> parameter_type(int32_t code) {
@@ -94,7 +66,7 @@ std::string rename_parameter(const std::string& body, const std::string& param,
 // The checks of a descriptor; false when the addition must fail.
 bool descriptor_valid(const FunctionDescriptor& d) {
   const bool inline_kind = d.kind >= 105 && d.kind <= 108;
-  if (!kind_of(d.kind)) return false;
+  if (!kind_of_code(d.kind)) return false;
   if (d.routine == 0 && (d.code == nullptr || d.code_length <= 0) && d.kind != kFormulaKind) return false;
   if (d.code && d.code_length > 0 && !inline_kind) return false;
   if (d.extra_depth != 117 && (d.extra_depth < 0 || d.extra_depth > 8)) return false;
@@ -103,7 +75,7 @@ bool descriptor_valid(const FunctionDescriptor& d) {
   if (d.kind == 110 && d.arity > 1 && d.arg_order != 115 && d.arg_order != 116) return false;
   if (!inline_kind && d.push_extra != 0 && d.push_extra != 1) return false;
   auto type_ok = [&](int32_t code) {
-    if (!argument_format(code)) return false;
+    if (!format_of_type_code(code)) return false;
     if (d.kind >= 111 && d.kind <= 114 && (code < 26 || code > 29)) return false;
     return true;
   };
@@ -208,7 +180,7 @@ void QX_STDCALL qxAddFunction(const char16_t* text, const FunctionDescriptor* de
     }
     const FunctionDescriptor& d = *descriptor;
     TFuncList r;
-    r.kind = *kind_of(d.kind);
+    r.kind = *kind_of_code(d.kind);
     r.arity = d.kind == 105 || d.kind == 106 ? 1 : d.kind == 107 || d.kind == 108 ? 2 : d.arity;
     if (d.kind == kFormulaKind) {
       std::string compact;
@@ -230,9 +202,9 @@ void QX_STDCALL qxAddFunction(const char16_t* text, const FunctionDescriptor* de
         r.code.assign(d.code, d.code + d.code_length);
       }
       r.extra_depth = d.extra_depth == 117 ? -1 : d.extra_depth;
-      r.arg_format = *argument_format(d.type == 0 ? 29 : d.type);
+      r.arg_format = *format_of_type_code(d.type == 0 ? 29 : d.type);
       if (d.types)
-        for (int32_t k = 0; k < d.arity; ++k) r.arg_formats.push_back(*argument_format(d.types[k]));
+        for (int32_t k = 0; k < d.arity; ++k) r.arg_formats.push_back(*format_of_type_code(d.types[k]));
       r.push_extra_arg = d.push_extra;
       r.extra_arg = d.extra_arg;
       r.arg_order = d.arg_order == 116 ? 1 : 0;

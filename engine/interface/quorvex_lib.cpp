@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/frontend/engine_errors.h"
+#include "engine/interface/interface_codes.h"
 #include "engine/interface/interface_state.h"
 #include "engine/interface/set_option.h"
 #include "engine/interface/utf16.h"
@@ -68,36 +69,6 @@ void compile_package(InterfaceState& s) {
   s.last_package = guarded_compile(s, text, {}, &descriptors);
 }
 
-int32_t type_code_of_format(int32_t format) {
-  switch (format) {
-    case kFormatFloat: return 26;
-    case kFormatInt: return 27;
-    case kFormatDouble: return 28;
-    case kFormatExtended: return 29;
-    case kFormatPerArgument: return 30;
-    default: return 0;
-  }
-}
-
-int32_t format_of_type_code(int32_t code) {
-  switch (code) {
-    case 26: return kFormatFloat;
-    case 27: return kFormatInt;
-    case 28: return kFormatDouble;
-    case 29: return kFormatExtended;
-    case 30: return kFormatPerArgument;
-    case 38: return kFormatInt2;
-    default: return 0;
-  }
-}
-
-// Interface kind codes 100..114, 118, 119 and the kinds of rows.
-constexpr std::pair<int32_t, int32_t> kKinds[] = {
-    {100, -3}, {101, -4}, {102, -5}, {103, -6}, {104, -7}, {105, 1}, {106, 2}, {107, 3},
-    {108, 4}, {109, -8}, {110, -10}, {111, -11}, {112, -12}, {113, -13}, {114, -14},
-    {118, -15}, {119, -16},
-};
-
 void set_row_property(InterfaceState& s, int32_t code, int32_t row_index, int32_t value) {
   if (row_index <= 0 || static_cast<size_t>(row_index) >= s.engine.table.size()) return;
   TFuncList& row = s.engine.table[row_index];
@@ -119,19 +90,18 @@ void set_row_property(InterfaceState& s, int32_t code, int32_t row_index, int32_
     case 41: row.extra_arg = value; break;
     case 42: row.arity = value; break;
     case 43: row.arg_order = value == 116 ? 1 : 0; break;
-    case 44: row.arg_format = format_of_type_code(value); break;
+    case 44: row.arg_format = format_of_type_code(value).value_or(0); break;
     case 45: {
       const auto* codes = reinterpret_cast<const int32_t*>(static_cast<uintptr_t>(value));
       int32_t count = 0;
       if (codes) std::memcpy(&count, codes - 1, 4);
       row.arg_formats.clear();
-      for (int32_t k = 0; k < count; ++k) row.arg_formats.push_back(format_of_type_code(codes[k]));
+      for (int32_t k = 0; k < count; ++k) row.arg_formats.push_back(format_of_type_code(codes[k]).value_or(0));
       break;
     }
     case 46: row.clobbers = static_cast<uint32_t>(value); break;
     case 47:
-      for (const auto& [interface_kind, kind] : kKinds)
-        if (interface_kind == value) row.kind = kind;
+      if (const auto kind = kind_of_code(value)) row.kind = *kind;
       break;
     default: break;
   }
@@ -338,8 +308,7 @@ void QX_STDCALL qxGetInfo(int32_t query, uint32_t handle_or_row, void* out) {
         case 44: put(type_code_of_format(row.arg_format)); break;
         case 46: put(static_cast<int32_t>(row.clobbers)); break;
         case 47:
-          for (const auto& [interface_kind, kind] : kKinds)
-            if (kind == row.kind) put(interface_kind);
+          if (const auto code = code_of_kind(row.kind)) put(*code);
           break;
         default: break;
       }
