@@ -10,6 +10,8 @@ namespace {
 
 bool is_chain(int32_t row) { return row == kRowADD || row == kRowMUL; }
 
+bool is_divisor(int32_t kind) { return kind == kOpDivide || kind == kOpReverseDivide; }
+
 bool produces_no_value(int32_t row) {
   return row == kRowJMP || row == kRowPACKAGE || row == kRowNOP;
 }
@@ -21,6 +23,14 @@ uint32_t TCompiler::compile(TArrayOfTFunc& levels, int32_t max_depth,
   settings_ = settings;
   out.level_values = TArrayF(static_cast<size_t>(max_depth) + 2);
   const uint32_t slots = addr32(out.level_values.data());
+  // Shared slots are numbered from 1; the area has one slot more than the highest.
+  int32_t shared_slots = 0;
+  for (size_t i = 1; i < levels.size(); ++i) {
+    for (const auto& request : levels[i].shared_requests) shared_slots = std::max(shared_slots, request[1]);
+    shared_slots = std::max(shared_slots, levels[i].cache_slot);
+  }
+  out.shared_values = shared_slots > 0 ? TArrayF(static_cast<size_t>(shared_slots) + 1) : TArrayF();
+  shared_ = shared_slots > 0 ? addr32(out.shared_values.data()) : 0;
 
   bool force_safe = false;
   for (size_t i = 1; i < levels.size(); ++i)
@@ -43,12 +53,18 @@ uint32_t TCompiler::compile(TArrayOfTFunc& levels, int32_t max_depth,
 
 int32_t TCompiler::measure(TArrayOfTFunc& levels, int32_t max_depth, const CompileSettings& settings) {
   settings_ = settings;
+  shared_ = 0;
   buffer_.set_mode(kModeMeasure);
   generate(levels, Strategy::Fast, 0);
   const int32_t depth = buffer_.max_depth();
   buffer_.set_mode(kModeGenerate);
   buffer_.reset();
   return depth;
+}
+
+std::vector<LevelDepth> TCompiler::measure_levels(TArrayOfTFunc& levels, const CompileSettings& settings) {
+  measure(levels, 0, settings);
+  return std::move(depths_);
 }
 
 void TCompiler::generate(TArrayOfTFunc& levels, Strategy strategy, uint32_t slots_address) {
@@ -72,14 +88,18 @@ void TCompiler::generate(TArrayOfTFunc& levels, Strategy strategy, uint32_t slot
     std::sort(c.begin(), c.end(), [&](int a, int b) { return levels[a].position < levels[b].position; });
   on_stack_.assign(levels.size(), 0);
   jump_at_.assign(levels.size(), 0);
+  folded_.assign(levels.size(), 0);
+  depths_.assign(levels.size(), LevelDepth{});
 
   for (int i = 1; i <= n; ++i) {
     TFunc& f = levels[i];
     if (f.func == kRowNOP) continue;
     const size_t start = buffer_.size();
     buffer_.begin_level();
+    depths_[i].start = buffer_.depth();
     generate_level(i);
     combine(i);
+    depths_[i].peak = buffer_.level_max_depth();
     int32_t length = static_cast<int32_t>(buffer_.size() - start);
     for (int c : children_[i]) length += levels[c].code_length;
     f.code_offset = static_cast<int32_t>(start);
@@ -124,21 +144,114 @@ void TCompiler::combine(int i) {
     buffer_.fstp_mem(settings_.level_format, slot(f.depth));
     return;
   }
-  if (is_chain(parent.func) && on_stack_[p] > 0) {
-    if (f.negate && (f.kind == kOpMultiply || f.kind == kOpDivide || f.kind == kOpReverseDivide))
-      buffer_.fchs();
+  if (!is_chain(parent.func)) {
+    settle_sign(f, false);
+    ++on_stack_[p];
+    return;
+  }
+  // Stored operands before this one join the accumulated value first, so the chain is
+  // evaluated in its order whichever operands were spilled.
+  const bool in_product = parent.func == kRowMUL;
+  const std::vector<int> waiting = stored_before(p, f.position);
+  folded_[p] = f.position;
+  if (on_stack_[p] > 0) {
+    if (!waiting.empty()) {
+      buffer_.fxch();
+      for (int c : waiting) fold_operand(c, in_product);
+      buffer_.fxch();
+    }
+    combine_operand(f, in_product, false);
+  } else if (waiting.size() == 1 && !is_divisor((*levels_)[waiting[0]].kind)) {
+    combine_with_stored(f, waiting[0], in_product);
+    on_stack_[p] = 1;
+  } else if (!waiting.empty()) {
+    if (in_product && f.negate) buffer_.fchs();
+    load_first_operand(waiting[0], in_product);
+    for (size_t k = 1; k < waiting.size(); ++k) fold_operand(waiting[k], in_product);
+    combine_operand(f, in_product, true);
+    on_stack_[p] = 1;
+  } else {
+    settle_sign(f, in_product);
+    ++on_stack_[p];
+  }
+}
+
+// The operand's value in ST(0) joins the accumulated value in ST(1); reversed, the two
+// stand the other way round (a product operand's sign is then already settled).
+void TCompiler::combine_operand(const TFunc& f, bool in_product, bool reversed) {
+  if (in_product) {
+    if (f.negate && !reversed) buffer_.fchs();
     switch (f.kind) {
-      case kOpSubtract: f.negate ? buffer_.faddp() : buffer_.fsubp(); break;
-      case kOpAdd: case kOpFirst: f.negate ? buffer_.fsubp() : buffer_.faddp(); break;
-      case kOpMultiply: buffer_.fmulp(); break;
-      case kOpDivide: buffer_.fdivp(); break;
-      case kOpReverseDivide: buffer_.fdivrp(); break;
-      default: throw std::logic_error("operand kind");
+      case kOpDivide: reversed ? buffer_.fdivrp() : buffer_.fdivp(); break;
+      case kOpReverseDivide: reversed ? buffer_.fdivp() : buffer_.fdivrp(); break;
+      case kOpMultiply: case kOpFirst: buffer_.fmulp(); break;
+      default: throw std::logic_error("operand kind in a product");
     }
     return;
   }
-  settle_sign(f, parent.func == kRowMUL);
-  ++on_stack_[p];
+  const bool minus = (f.kind == kOpSubtract) != (f.negate != 0);
+  if (f.kind != kOpSubtract && f.kind != kOpAdd && f.kind != kOpFirst)
+    throw std::logic_error("operand kind in a sum");
+  if (!minus)
+    buffer_.faddp();
+  else
+    reversed ? buffer_.fsubrp() : buffer_.fsubp();
+}
+
+// The first operand s was stored, this one (v) is in ST(0): s op v straight from memory,
+// the same operation as when both are on the stack.
+void TCompiler::combine_with_stored(const TFunc& f, int first, bool in_product) {
+  const uint32_t at = slot((*levels_)[first].depth);
+  const int32_t format = settings_.level_format;
+  if (in_product) {
+    if (f.negate) buffer_.fchs();
+    const ArithOp op = f.kind == kOpDivide ? ArithOp::kDivr          // s / v
+                       : f.kind == kOpReverseDivide ? ArithOp::kDiv  // v / s
+                                                    : ArithOp::kMul;
+    buffer_.arith_mem(op, format, at);
+    return;
+  }
+  const bool minus = (f.kind == kOpSubtract) != (f.negate != 0);
+  if ((*levels_)[first].kind != kOpSubtract) {
+    buffer_.arith_mem(minus ? ArithOp::kSubr : ArithOp::kAdd, format, at);  // s - v, s + v
+  } else if (!minus) {
+    buffer_.arith_mem(ArithOp::kSub, format, at);  // -s + v
+  } else {
+    buffer_.arith_mem(ArithOp::kAdd, format, at);  // -s - v = -(s + v)
+    buffer_.fchs();
+  }
+}
+
+// A stored operand that starts the accumulated value; its sign is in the stored value.
+void TCompiler::load_first_operand(int child, bool in_product) {
+  load_child(child);
+  const int32_t kind = (*levels_)[child].kind;
+  if (in_product && kind == kOpDivide) {
+    buffer_.fld1();
+    buffer_.fdivrp();
+  } else if (!in_product && kind == kOpSubtract) {
+    buffer_.fchs();
+  }
+}
+
+// ST(0) := ST(0) op the stored operand.
+void TCompiler::fold_operand(int child, bool in_product) {
+  const int32_t kind = (*levels_)[child].kind;
+  const ArithOp op = in_product ? (kind == kOpDivide ? ArithOp::kDiv
+                                   : kind == kOpReverseDivide ? ArithOp::kDivr
+                                                              : ArithOp::kMul)
+                                : (kind == kOpSubtract ? ArithOp::kSub : ArithOp::kAdd);
+  buffer_.arith_mem(op, settings_.level_format, slot((*levels_)[child].depth));
+}
+
+// Operands of chain p from the first not yet in its accumulated value up to, not
+// including, `position` (all of them when position is past the last).
+std::vector<int> TCompiler::stored_before(int p, int32_t position) {
+  const std::vector<int>& kids = children_[p];
+  const size_t end = std::min(kids.size(), static_cast<size_t>(std::max(position - 1, 0)));
+  std::vector<int> waiting;
+  for (size_t k = static_cast<size_t>(folded_[p]); k < end; ++k) waiting.push_back(kids[k]);
+  return waiting;
 }
 
 void TCompiler::patch_jumps() {
@@ -188,20 +301,9 @@ void TCompiler::generate_level(int i) {
 void TCompiler::mul_level(int i) {
   const TFunc& f = (*levels_)[i];
   bool acc = on_stack_[i] > 0;
-  for (int c : children_[i]) {
-    if (!stored(c)) continue;
-    const int32_t kind = (*levels_)[c].kind;
-    if (!acc) {
-      load_child(c);
-      if (kind == kOpDivide) {
-        buffer_.fld1();
-        buffer_.fdivrp();
-      }
-      acc = true;
-      continue;
-    }
-    const ArithOp op = kind == kOpDivide ? ArithOp::kDiv : kind == kOpReverseDivide ? ArithOp::kDivr : ArithOp::kMul;
-    buffer_.arith_mem(op, settings_.level_format, slot((*levels_)[c].depth));
+  for (int c : stored_before(i, static_cast<int32_t>(children_[i].size()) + 1)) {
+    acc ? fold_operand(c, true) : load_first_operand(c, true);
+    acc = true;
   }
   for (const ShortForm& factor : f.factors) {
     const Term& x = factor.terms[0];
@@ -235,17 +337,9 @@ void TCompiler::mul_level(int i) {
 void TCompiler::add_level(int i) {
   const TFunc& f = (*levels_)[i];
   bool acc = on_stack_[i] > 0;
-  for (int c : children_[i]) {
-    if (!stored(c)) continue;
-    const bool subtract = (*levels_)[c].kind == kOpSubtract;
-    if (!acc) {
-      load_child(c);
-      if (subtract) buffer_.fchs();
-      acc = true;
-    } else {
-      buffer_.arith_mem(subtract ? ArithOp::kSub : ArithOp::kAdd, settings_.level_format,
-                        slot((*levels_)[c].depth));
-    }
+  for (int c : stored_before(i, static_cast<int32_t>(children_[i].size()) + 1)) {
+    acc ? fold_operand(c, false) : load_first_operand(c, false);
+    acc = true;
   }
   for (const Term& t : f.sf.terms) {
     if (!acc) {

@@ -13,6 +13,7 @@
 #include "engine/codegen/function_table.h"
 #include "engine/frontend/levels.h"
 #include "engine/frontend/name_tables.h"
+#include "engine/frontend/planning.h"
 
 namespace kvtf::engine {
 
@@ -46,6 +47,8 @@ class TCompiler {
 
   // The highest x87 depth the levels reach in the fast strategy; nothing is emitted.
   int32_t measure(TArrayOfTFunc& levels, int32_t max_depth, const CompileSettings& settings);
+  // The same run, per level: the depth when its own code starts and the highest it reaches.
+  std::vector<LevelDepth> measure_levels(TArrayOfTFunc& levels, const CompileSettings& settings);
 
  private:
   enum class Strategy { Fast, Safe };
@@ -91,6 +94,20 @@ class TCompiler {
   void load_slot(int32_t depth) { buffer_.fld_mem(settings_.level_format, slot(depth)); }
   void load_child(int child) { load_slot((*levels_)[child].depth); }
   void settle_sign(const TFunc& f, bool in_product);
+  // Chain operands join the accumulated value in their order, stored ones included.
+  void combine_operand(const TFunc& f, bool in_product, bool reversed);
+  void combine_with_stored(const TFunc& f, int first, bool in_product);
+  void load_first_operand(int child, bool in_product);
+  void fold_operand(int child, bool in_product);
+  std::vector<int> stored_before(int parent, int32_t position);
+
+  // Shared values (generate_shared.cpp).
+  void function_row(int i, int arguments);
+  void shared_value(int i);
+  void store_shared(int i, int32_t key, bool pop);
+  void derive_from_exponential(int32_t row, uint32_t slot_address);
+  int32_t requested_slot(const TFunc& f, int32_t key) const;
+  uint32_t shared_slot(int32_t n) const { return shared_ + 10u * static_cast<uint32_t>(n); }
 
   const TArrayFuncList& table_;
   const NameTables& names_;
@@ -99,9 +116,12 @@ class TCompiler {
   TArrayOfTFunc* levels_ = nullptr;
   Strategy strategy_ = Strategy::Fast;
   uint32_t slots_ = 0;
+  uint32_t shared_ = 0;                     // the shared-value slots
   std::vector<int32_t> on_stack_;           // per level: values of its children on the stack
   std::vector<std::vector<int>> children_;  // per level: its children in order
   std::vector<std::size_t> jump_at_;        // per level: displacement offset of its jump
+  std::vector<int32_t> folded_;             // per chain: operands in its accumulated value
+  std::vector<LevelDepth> depths_;          // per level, as measure_levels reports
 };
 
 }  // namespace kvtf::engine

@@ -53,6 +53,10 @@ void TCompiler::function_level(int i) {
   const TFunc& f = (*levels_)[i];
   const TFuncList& row = table_[f.func];
   const std::vector<int>& kids = children_[i];
+  if (row.kind > 0 && f.cache_state != kCacheNone) {
+    shared_value(i);  // an earlier level stored what this one needs: no argument, no call
+    return;
+  }
   switch (row.kind) {
     case kKindReal:
       if (f.form == 1) {
@@ -60,12 +64,12 @@ void TCompiler::function_level(int i) {
       } else {
         short_form_value(f.args[0]);
       }
-      emit_row(f.func, 1);
+      function_row(i, 1);
       return;
     case kKindRealReal:
       two_argument_values(i);
       if (f.exchanged) buffer_.fxch();
-      emit_row(f.func, 2);
+      function_row(i, 2);
       return;
     case kKindIntArg:
       if (f.form == 1) {
@@ -74,7 +78,7 @@ void TCompiler::function_level(int i) {
       } else {
         int_to_eax(f.args[0]);
       }
-      emit_row(f.func, 0);
+      function_row(i, 0);
       return;
     case kKindRealInt: {
       const bool v_child = f.form >= 9;
@@ -97,10 +101,13 @@ void TCompiler::function_level(int i) {
         }
         int_to_eax(f.args[1]);
       }
-      emit_row(f.func, 1);
+      function_row(i, 1);
       return;
     }
-    case kKindArray: aggregate_over_array(i); return;
+    case kKindArray:
+      aggregate_over_array(i);
+      store_shared(i, kKeyOwnValue, false);
+      return;
     case kKindList: aggregate_over_list(i); return;
     case kKindFormulaDefined: formula_defined_call(i); return;
     default:

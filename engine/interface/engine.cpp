@@ -13,6 +13,7 @@ namespace kvtf::engine {
 
 TQuorvexH::TQuorvexH() : table(build_function_table()) {
   build_factorial_table();
+  shared_pairs.fit(table);
   compiled.push_back(std::make_unique<TCompFunc>());
 }
 

@@ -15,6 +15,7 @@
 #include "engine/frontend/front_end.h"
 #include "engine/frontend/name_tables.h"
 #include "engine/frontend/options.h"
+#include "engine/frontend/shared_values.h"
 
 namespace kvtf::engine {
 
@@ -72,6 +73,7 @@ class TQuorvexH {
   NameTables names;
   TArrayFuncList table;
   FunctionIndex functions;
+  SharedPairTable shared_pairs;  // fitted to the table again by every compile
   std::vector<std::unique_ptr<TCompFunc>> compiled;  // entry 0 is a placeholder
   CompileStatistics last_stats;
   uint32_t last_saved_registers = 0;  // bit k: register k+1 saved by the last compilation

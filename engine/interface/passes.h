@@ -1,5 +1,5 @@
 // The planning passes that run over a finished levels array before code generation:
-// compile-time evaluation, shared values, evaluation order and spills.
+// compile-time evaluation, evaluation order, shared values and spills.
 #pragma once
 
 #include "engine/frontend/build_levels.h"
