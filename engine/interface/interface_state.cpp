@@ -11,15 +11,11 @@ namespace {
 
 constexpr std::string_view kCaption = "Quorvex error";
 
-constexpr std::pair<int32_t, const char*> kAliases[] = {
-    {38, "cot"}, {39, "asin"}, {40, "acos"}, {41, "atan"}, {42, "acot"},
-    {46, "coth"}, {47, "asinh"}, {48, "acosh"}, {49, "atanh"}, {50, "acoth"},
-};
 
 }  // namespace
 
 InterfaceState::InterfaceState() {
-  for (const auto& [row, alias] : kAliases) {
+  for (const auto& [row, alias] : kStartupAliases) {
     engine.table[row].names.push_back(alias);
     fdAddNewNameFunction(diff, engine.table[row].name(), alias);
   }

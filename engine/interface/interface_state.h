@@ -50,6 +50,16 @@ struct InterfaceState {
 
 InterfaceState& interface_state();
 
+// The alias names the engine adds to built-in rows when it starts: (row, alias).
+struct StartupAlias {
+  int32_t row;
+  const char* alias;
+};
+inline constexpr StartupAlias kStartupAliases[] = {
+    {38, "cot"}, {39, "asin"}, {40, "acos"}, {41, "atan"}, {42, "acot"},
+    {46, "coth"}, {47, "asinh"}, {48, "acosh"}, {49, "atanh"}, {50, "acoth"},
+};
+
 }  // namespace kvtf::engine
 
 namespace kvtf {
