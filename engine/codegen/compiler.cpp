@@ -346,14 +346,8 @@ void TCompiler::add_level(int i) {
       load_variable(t.var);
       scale_offset(t.coef, 0);
       acc = true;
-    } else if (t.coef == 1) {
-      arith_variable(ArithOp::kAdd, t.var);
-    } else if (t.coef == -1) {
-      arith_variable(ArithOp::kSub, t.var);
     } else {
-      load_variable(t.var);
-      scale_offset(t.coef, 0);
-      buffer_.faddp();
+      add_term(t);
     }
   }
   if (!acc)

@@ -64,6 +64,7 @@ class TCompiler {
   void load_constant(long double value);
   void scale_offset(long double a, long double b);
   void linear(const ShortForm& f);        // a*x + c, sums over real variables
+  void add_term(const Term& t);
   void product(const ShortForm& f);       // a*x1*...*xk + c
   void mixed(const ShortForm& f);         // a*x*n + c
   void int_float_sum(const ShortForm& f); // integer variables summed in floating point

@@ -57,17 +57,19 @@ void TCompiler::linear(const ShortForm& f) {
   } else {
     scale_offset(first.coef, f.c);
   }
-  for (size_t k = 1; k < f.terms.size(); ++k) {
-    const Term& t = f.terms[k];
-    if (t.coef == 1) {
-      arith_variable(ArithOp::kAdd, t.var);
-    } else if (t.coef == -1) {
-      arith_variable(ArithOp::kSub, t.var);
-    } else {
-      load_variable(t.var);
-      scale_offset(t.coef, 0);
-      buffer_.faddp();
-    }
+  for (size_t k = 1; k < f.terms.size(); ++k) add_term(f.terms[k]);
+}
+
+// value + a*x: a variable of coefficient 1 or -1 straight from memory.
+void TCompiler::add_term(const Term& t) {
+  if (t.coef == 1) {
+    arith_variable(ArithOp::kAdd, t.var);
+  } else if (t.coef == -1) {
+    arith_variable(ArithOp::kSub, t.var);
+  } else {
+    load_variable(t.var);
+    scale_offset(t.coef, 0);
+    buffer_.faddp();
   }
 }
 
