@@ -1,9 +1,11 @@
 // Starts the desktop calculator: the Qt host, the TForm1 model and its main window.
-// With --screenshot FILE it renders the window into a PNG and exits instead of running.
+// With --screenshot FILE [KEY...] it presses the named keys (as kvtf-cli keys names them),
+// renders the window into a PNG and exits instead of running.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
 
+#include "calc/key_id.h"
 #include "calc/tform1.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
       QStringLiteral("screenshot"), QStringLiteral("Render the main window into FILE (PNG) and exit."),
       QStringLiteral("FILE"));
   parser.addOption(screenshot);
+  parser.addPositionalArgument(QStringLiteral("keys"),
+                               QStringLiteral("Keys to press before the screenshot."),
+                               QStringLiteral("[KEY...]"));
   parser.process(app);
 
   kvtf::QtHost host;
@@ -31,6 +36,14 @@ int main(int argc, char** argv) {
   if (parser.isSet(screenshot)) {
     window.fire_t1();  // the clock shows the time instead of its start-up zeros
     window.show();
+    for (const QString& name : parser.positionalArguments()) {
+      const auto key = kvtf::key_by_name(name.toStdString());
+      if (!key) {
+        qCritical("kvtf: unknown key %s", qPrintable(name));
+        return 1;
+      }
+      window.press(*key);
+    }
     QApplication::processEvents();
     const QString file = parser.value(screenshot);
     if (!window.grab().save(file, "PNG")) {

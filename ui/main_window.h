@@ -33,6 +33,8 @@ class MainWindow : public QMainWindow {
 
  public slots:
   void render();
+  // A click of the key's button: the model acts, the panel is drawn again.
+  void press(KeyId id);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -40,7 +42,6 @@ class MainWindow : public QMainWindow {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void press(KeyId id);
   void right_release(KeyId id);
   void fire_t2();
   void release_held_keys();
