@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/guarded_call.h"
+
 namespace kvtf::engine {
 
 namespace {
@@ -160,18 +162,21 @@ ConstRef CodeBuffer::add_constant(long double value, int32_t format, int32_t kin
   ref.format = is_int_format(format) ? 4 : constant_precision_;
   if (!generating()) return ref;
 
+  // A constant beyond its cell's range would silently become infinity; the x87 store
+  // would fault with overflow, so the compilation does.
+  const float as_float = static_cast<float>(value);
+  const double as_double = static_cast<double>(value);
+  if (std::isfinite(value) && ((ref.format == 1 && !std::isfinite(as_float)) ||
+                               (ref.format == 2 && !std::isfinite(as_double))))
+    throw_fault(FaultKind::Overflow);
   auto* cell = new ConstCell{};
   switch (ref.format) {
-    case 1: {
-      const float f = static_cast<float>(value);
-      std::memcpy(cell->value, &f, sizeof f);
+    case 1:
+      std::memcpy(cell->value, &as_float, sizeof as_float);
       break;
-    }
-    case 2: {
-      const double d = static_cast<double>(value);
-      std::memcpy(cell->value, &d, sizeof d);
+    case 2:
+      std::memcpy(cell->value, &as_double, sizeof as_double);
       break;
-    }
     case 4: {
       const int32_t i = to_int32_nearest(value);
       std::memcpy(cell->value, &i, sizeof i);
