@@ -279,6 +279,7 @@ void CodeBuffer::sub_eax_mem(uint32_t addr) {
 void CodeBuffer::imul_mem(uint32_t addr) {
   emit_op(Op::kImulMem, addr);
   mark_used(Reg::kEax);
+  mark_used(Reg::kEdx);
 }
 
 void CodeBuffer::neg_eax() {

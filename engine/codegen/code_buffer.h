@@ -173,8 +173,8 @@ class CodeBuffer {
   void mov_ebx_mem(uint32_t addr);
   void add_eax_mem(uint32_t addr);
   void sub_eax_mem(uint32_t addr);
-  // EDX:EAX := EAX * [addr]. EDX is not marked: the integer short forms never did, and
-  // the system's callers do not keep anything in EDX across a compiled function.
+  // EDX:EAX := EAX * [addr]. EDX is marked: a result stored through EDX must find the
+  // caller's value there.
   void imul_mem(uint32_t addr);
   void neg_eax();
   void neg_ebx();

@@ -24,7 +24,7 @@ struct Node {
 
 Levels build_levels(std::string_view normalised, const FrontEnd& fe,
                     const PackageDescriptors* package) {
-  LevelParser parser(fe);
+  LevelParser parser(fe, package != nullptr);
   std::vector<Node> nodes(1);
   nodes[0].f.text = std::string(normalised);
 

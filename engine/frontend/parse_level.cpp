@@ -448,7 +448,7 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
     neg = !neg;
     body.remove_prefix(1);
   }
-  if (body.size() >= 9 && body.substr(0, 9) == "@@PACKAGE") {
+  if (package_ && body.size() >= 9 && body.substr(0, 9) == "@@PACKAGE") {
     ParsedLevel p = terminal(kRowPACKAGE, t);
     add_child(p, std::string(body.substr(9)), kOpFirst);
     return p;

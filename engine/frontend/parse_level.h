@@ -24,7 +24,7 @@ struct ParsedLevel {
 
 class LevelParser {
  public:
-  explicit LevelParser(const FrontEnd& fe) : fe_(fe) {}
+  explicit LevelParser(const FrontEnd& fe, bool package = false) : fe_(fe), package_(package) {}
 
   ParsedLevel parse(std::string_view text);
 
@@ -48,6 +48,7 @@ class LevelParser {
   ParsedLevel short_form_level(const ShortForm& sf, const std::string& text);
 
   const FrontEnd& fe_;
+  bool package_;  // members of a package may be stored through their descriptors
 };
 
 }  // namespace kvtf::engine

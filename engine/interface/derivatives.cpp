@@ -21,18 +21,33 @@ namespace {
 // information, so a failure inside a routine it calls must travel as a fault.
 [[noreturn]] void raise_as_fault(FaultKind kind) {
   volatile long double zero = 0, one = 1, huge = 1e4000L;
+  volatile long double result;  // stored, so the faulting operation is not optimised away
   switch (kind) {
-    case FaultKind::DivisionByZero: (void)(one / zero); break;
-    case FaultKind::Overflow: (void)(huge * huge); break;
-    default: (void)std::sqrt(-static_cast<long double>(one)); break;
+    case FaultKind::DivisionByZero: result = one / zero; break;
+    case FaultKind::Overflow: result = huge * huge; break;
+    default: result = std::sqrt(-static_cast<long double>(one)); break;
   }
+  (void)result;
   asm volatile("fwait");
   std::abort();  // unreachable while the guard's control word is in force
 }
 
+// A handle and a variable from formula text must be a compiled function and a
+// registered variable; anything else would be called or read blindly.
+bool known_target(int32_t handle, int32_t address, int32_t type) {
+  const TQuorvexH& e = interface_state().engine;
+  if (!e.find(static_cast<uint32_t>(handle))) return false;
+  for (const TVariable& v : e.names.variables())
+    if (static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.address)) == address && v.type == type &&
+        is_real_scalar(v.type))
+      return true;
+  return false;
+}
+
 template <class F>
-long double numeric(F f) {
+long double numeric(int32_t handle, int32_t address, int32_t type, F f) {
   FaultKind failed;
+  if (!known_target(handle, address, type)) raise_as_fault(FaultKind::InvalidOperation);
   try {
     return f();
   } catch (const Fault& fault) {
@@ -49,19 +64,19 @@ DiffFunction function_of(int32_t handle) {
 void* address_of(int32_t a) { return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(a))); }
 
 long double QX_STDCALL diff1_routine(int32_t h, int32_t a, int32_t t) {
-  return numeric([=] { return fdDiff1(function_of(h), address_of(a), t); });
+  return numeric(h, a, t, [=] { return fdDiff1(function_of(h), address_of(a), t); });
 }
 long double QX_STDCALL diff2_routine(int32_t h, int32_t a, int32_t t) {
-  return numeric([=] { return fdDiff2(function_of(h), address_of(a), t); });
+  return numeric(h, a, t, [=] { return fdDiff2(function_of(h), address_of(a), t); });
 }
 long double QX_STDCALL diff3_routine(int32_t h, int32_t a, int32_t t) {
-  return numeric([=] { return fdDiff3(function_of(h), address_of(a), t); });
+  return numeric(h, a, t, [=] { return fdDiff3(function_of(h), address_of(a), t); });
 }
 long double QX_STDCALL diff4_routine(int32_t h, int32_t a, int32_t t) {
-  return numeric([=] { return fdDiff4(function_of(h), address_of(a), t); });
+  return numeric(h, a, t, [=] { return fdDiff4(function_of(h), address_of(a), t); });
 }
 long double QX_STDCALL diffn_routine(int32_t h, int32_t a, int32_t t, int32_t n) {
-  return numeric([=] { return fdDiffN(function_of(h), address_of(a), t, n); });
+  return numeric(h, a, t, [=] { return fdDiffN(function_of(h), address_of(a), t, n); });
 }
 
 // Replaces every "@diff(expression,n,variable)" by a call of the numeric derivative of

@@ -48,7 +48,7 @@ long double TQuorvexH::evaluate_level(const TFunc& level) {
   f.depth = 0;
   TFunction function;
   const uint32_t offset = compiler_.compile(single, 0, compile_settings({}), function);
-  const auto fn = reinterpret_cast<CompiledFormula>(function.entry(offset));
+  const auto fn = reinterpret_cast<CompiledFormula>(const_cast<void*>(function.entry(offset)));
   return guarded([fn] { return fn(); });
 }
 

@@ -47,6 +47,7 @@ ResultDescriptor convert(const TypeDescriptor* d) {
 uint32_t guarded_compile(InterfaceState& s, const std::string& text, const ResultDescriptor& result,
                          const PackageDescriptors* package) {
   s.clear_errors();
+  s.diff.clear_errors();  // a differentiation error must not outlive the next compile
   try {
     return s.engine.compile(text, result, package);
   } catch (const ESyntaxError& e) {
@@ -152,7 +153,10 @@ void QX_STDCALL qxCommand(int32_t group, int32_t code) {
     if (group == '0') {
       if (code == '1') e.names.zero_constants();
       if (code == '2') e.names.zero_variables();
-      if (code == 'K') s.error_code = 0;
+      if (code == 'K') {
+        s.error_code = 0;
+        s.diff.clear_errors();
+      }
     } else if (group == '3') {
       if (code == '1') {
         e.names.remove_constants();

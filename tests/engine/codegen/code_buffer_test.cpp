@@ -248,9 +248,10 @@ TEST(CodeBuffer, RegisterFlagsFollowTheWrittenRegisters) {
       {"call ebx", [](CodeBuffer& b) { b.call_reg(Reg::kEbx); }, 0x02},
       {"call ecx", [](CodeBuffer& b) { b.call_reg(Reg::kEcx); }, 0x04},
       {"mov edx,imm", [](CodeBuffer& b) { b.mov_imm(Reg::kEdx, 1); }, 0x08},
+      // The one-operand IMUL writes EDX too, so EDX is saved around the function.
       {"integer short form", [](CodeBuffer& b) {
          b.mov_eax_mem(kAddr); b.imul_mem(kAddr); b.add_eax_mem(kAddr); b.mov_mem_eax(kAddr);
-       }, 0x01},
+       }, 0x09},
       {"second term through EBX", [](CodeBuffer& b) {
          b.mov_ebx_mem(kAddr); b.imul_ebx_mem(kAddr); b.neg_ebx(); b.add_eax_ebx();
        }, 0x03},
