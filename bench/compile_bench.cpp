@@ -5,6 +5,8 @@
 // build/bin/compile_bench.
 #include <benchmark/benchmark.h>
 
+#include "bench/median_reporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -96,29 +98,7 @@ void compile_and_free(benchmark::State& state) {
   state.counters["list"] = static_cast<double>(compiles_so_far);
 }
 
-// Collects the CPU time per iteration of every benchmark for the summary: the median of
-// the repetitions when there are several, else the single run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      std::string key = r.run_name.function_name;
-      if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        us[key] = r.GetAdjustedCPUTime();
-        medians_.insert(key);
-      } else if (r.run_type == Run::RT_Iteration && !medians_.count(key)) {
-        us[key] = r.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> us;
 
- private:
-  std::set<std::string> medians_;
-};
 
 }  // namespace
 
@@ -152,12 +132,12 @@ int main(int argc, char** argv) {
       ->Arg(100000)
       ->Iterations(2000);
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  MedianReporter collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::vector<double> short_us;
   for (const std::string& n : short_names)
-    if (collector.us.count(n)) short_us.push_back(collector.us[n]);
+    if (collector.times.count(n)) short_us.push_back(collector.times[n]);
   if (!short_us.empty()) {
     std::sort(short_us.begin(), short_us.end());
     const size_t m = short_us.size();
@@ -167,8 +147,8 @@ int main(int argc, char** argv) {
   std::printf("%-26s %12s %12s\n", "generated", "us/compile", "us per kB");
   for (size_t length : lengths) {
     const std::string name = "compile/generated " + std::to_string(length);
-    if (!collector.us.count(name)) continue;
-    const double t = collector.us[name];
+    if (!collector.times.count(name)) continue;
+    const double t = collector.times[name];
     std::printf("%-26s %12.1f %12.2f\n", name.c_str(), t, t / (static_cast<double>(generated(length).size()) / 1000));
   }
   benchmark::Shutdown();

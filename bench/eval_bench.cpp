@@ -4,6 +4,8 @@
 // of code) and through muparser. Prints ns per evaluation, the ratios to the native
 // reference and their geometric means; run build/bin/eval_bench.
 #include <benchmark/benchmark.h>
+
+#include "bench/median_reporter.h"
 #include <muParser.h>
 
 #include <cmath>
@@ -187,29 +189,7 @@ Fn compile_quorvex(const char* text) {
   return reinterpret_cast<Fn>(h);
 }
 
-// Collects the CPU time per iteration of every benchmark for the summary: the median of
-// the repetitions when there are several, else the single run.
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.error_occurred) continue;
-      std::string key = r.run_name.function_name;
-      if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        ns[key] = r.GetAdjustedCPUTime();
-        medians_.insert(key);
-      } else if (r.run_type == Run::RT_Iteration && !medians_.count(key)) {
-        ns[key] = r.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
 
- private:
-  std::set<std::string> medians_;
-};
 
 std::string run_name(const Formula& f, int evaluator) { return std::string(kEvaluatorNames[evaluator]) + "/" + f.name; }
 
@@ -273,9 +253,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(run_name(f, kMuparser).c_str(), run_muparser, f.muparser);
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  MedianReporter collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  print_summary(collector.ns);
+  print_summary(collector.times);
   benchmark::Shutdown();
   return 0;
 }
