@@ -329,59 +329,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"double_slots", Settings{.level_format = 28}, 20000}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
-// ---- KNOWN ENGINE FAILURES ---------------------------------------------------------------
-// Disagreements these tests found that are faults of the engine, listed for the engine's
-// owner. Each case runs; while the engine still shows the fault the test is skipped with
-// the reasons, and a case that behaves says so in the output, to be removed from the list.
+// ---- Constants beyond their cell ---------------------------------------------------------
+// Found by these tests: a folded constant that a 64-bit cell cannot hold used to become
+// infinity without a fault, so fact(171) gave inf where fact(n) with n = 171 gives 1.24e309.
+// The x87 store faults with overflow, so the compile fails; extended cells hold the value.
 
-struct KnownFailure {
-  const char* formula;
-  Settings settings;
-  long double x;  // the value of x, where the formula reads it
-  const char* expected;
-  const char* seen;  // when the case was recorded
-  std::function<bool(const Outcome&)> behaves;
-};
-
-// A finite value within rounding of `v`, or a compile error.
-std::function<bool(const Outcome&)> value_or_compile_error(long double v) {
-  return [v](const Outcome& o) {
-    return o.kind == Outcome::Kind::CompileError ||
-           (o.kind == Outcome::Kind::Value && std::fabs(o.value - v) <= 1e-15L * std::fabs(v));
-  };
-}
-
-TEST(KnownEngineFailures, StillFailing) {
-  // A folded constant beyond the range of its 64-bit cell becomes infinity without a fault,
-  // although the x87 store faults with overflow under the system's control word: the value
-  // depends on whether the call was folded (compare compile-time evaluation off, or fact(n)
-  // with n = 171) and on the constant format.
-  const KnownFailure cases[] = {
-      {"fact(171)", Settings{}, 0, "1.24101807021766782e309 (as fact(n), n = 171) or a compile error OVERFLOW",
-       "inf", value_or_compile_error(1.24101807021766782342e309L)},
-      {"1e300*1e300", Settings{}, 0, "1e600 (as x*1e300, x = 1e300) or a compile error OVERFLOW", "inf",
-       value_or_compile_error(1e600L)},
-      {"x*(2^1100)", Settings{}, 2, "2^1101 or a compile error OVERFLOW", "inf", value_or_compile_error(0x1p1101L)},
+TEST(FoldedConstants, BeyondTheirCellOverflowUnlessExtended) {
+  const struct {
+    const char* formula;
+    long double x;
+    long double value;
+  } cases[] = {
+      {"fact(171)", 0, 1.24101807021766782342e309L},
+      {"1e300*1e300", 0, 1e600L},
+      {"x*(2^1100)", 2, 0x1p1101L},
   };
   EngineSession& engine = EngineSession::get(run_seed());
-  std::string failing;
-  for (const KnownFailure& c : cases) {
-    Point p;
+  Point p;
+  p.xa.assign(kArrays[kXa].length, 0);
+  p.da.assign(kArrays[kDa].length, 0);
+  p.fa.assign(kArrays[kFa].length, 0);
+  p.ia.assign(kArrays[kIa].length, 0);
+  for (const auto& c : cases) {
     p.x = c.x;
-    p.xa.assign(kArrays[kXa].length, 0);
-    p.da.assign(kArrays[kDa].length, 0);
-    p.fa.assign(kArrays[kFa].length, 0);
-    p.ia.assign(kArrays[kIa].length, 0);
-    const Outcome got = engine.evaluate(c.formula, c.settings, p);
-    if (c.behaves(got)) {
-      std::printf("[ known failure ] %s under %s now gives %s: remove it from the list if it is the fix\n", c.formula,
-                  c.settings.describe().c_str(), got.describe().c_str());
-      continue;
-    }
-    failing += std::string("  ") + c.formula + " under " + c.settings.describe() + ": expected " + c.expected +
-               ", got " + got.describe() + "\n";
+    const Outcome narrow = engine.evaluate(c.formula, Settings{}, p);
+    EXPECT_EQ(narrow.kind, Outcome::Kind::CompileError) << c.formula << ": " << narrow.describe();
+    EXPECT_EQ(narrow.internal, 22) << c.formula << ": " << narrow.describe();  // OVERFLOW
+    const Outcome wide = engine.evaluate(c.formula, Settings{.constant_format = 29}, p);
+    ASSERT_EQ(wide.kind, Outcome::Kind::Value) << c.formula << ": " << wide.describe();
+    EXPECT_LE(std::fabs(wide.value - c.value), 1e-18L * c.value) << c.formula << ": " << wide.describe();
   }
-  if (!failing.empty()) GTEST_SKIP() << "known engine failures:\n" << failing;
 }
 
 }  // namespace

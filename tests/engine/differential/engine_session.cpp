@@ -179,6 +179,7 @@ uint32_t EngineSession::compile(const std::string& text, Outcome* error) {
     int32_t code = 0;
     qxGetErrorCode(&code);
     error->kind = Outcome::Kind::CompileError;
+    error->internal = s.internal_code;
     error->message = std::to_string(code) + " (internal " + std::to_string(s.internal_code) + ") \"" + s.fragment + "\"";
   }
   return handle;

@@ -30,7 +30,8 @@ struct Settings {
 struct Outcome {
   enum class Kind { Value, CompileError, Fault } kind = Kind::Value;
   long double value = 0;
-  std::string message;  // compile error code and fragment, or the fault
+  int32_t internal = 0;  // a compile error's internal code (20 DIVIDE ON ZERO ...), or 0
+  std::string message;   // compile error code and fragment, or the fault
   std::string describe() const;
 };
 

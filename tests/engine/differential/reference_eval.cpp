@@ -267,11 +267,13 @@ class Evaluator {
         if (std::fabs(x) > 340) return fail(Reject::Range);
         return unary(a, [](L t) { return std::cosh(t); }, [](L t) { return std::sinh(t); }, 2 * std::cosh(x));
       case kTanh:
-        // The engine forms exp(2x), which overflows long before tanh stops changing.
-        if (std::fabs(x) > 5000) return fail(Reject::Range);
+        // The engine forms exp(2x), which overflows long before tanh stops changing; shared
+        // with another hyperbolic function, it is kept in a value slot, which 64-bit slots
+        // cannot hold beyond exp(709).
+        if (std::fabs(x) > (u_.rounding_slots ? 350 : 5000)) return fail(Reject::Range);
         return unary(a, [](L t) { return std::tanh(t); }, [](L t) { const L c = std::tanh(t); return 1 - c * c; }, 4);
       case kCotanh: {
-        if (std::fabs(x) > 5000) return fail(Reject::Range);
+        if (std::fabs(x) > (u_.rounding_slots ? 350 : 5000)) return fail(Reject::Range);
         if (x == 0 || !clear_of(a, 0)) return fail(Reject::Domain);
         const L e2 = std::exp(2 * x);
         const L v = 1 / std::tanh(x);
