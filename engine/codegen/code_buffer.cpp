@@ -210,6 +210,22 @@ void CodeBuffer::arith_pop(ArithOp op) {
   emit_op(kPopping[static_cast<int>(op)]);
 }
 
+void CodeBuffer::nan_when_unreduced(int partners) {
+  emit_op(Op::kFnstswAx);
+  emit_op(Op::kSahf);
+  mark_used(Reg::kEax);
+  const std::size_t skip = jcc_rel8(Cond::kNotParity);
+  const std::size_t start = size();
+  const bool was = set_accounting(false);  // the in-range path already counted its depth
+  fstp_st0();
+  fld1();
+  fchs();
+  fsqrt();
+  for (int i = 0; i < partners; ++i) fld_st0();
+  set_accounting(was);
+  if (generating()) patch_rel8(skip, static_cast<int8_t>(size() - start));
+}
+
 void CodeBuffer::fcompp_fnstsw_sahf() {
   emit_op(Op::kFcompp);
   emit_op(Op::kFnstswAx);

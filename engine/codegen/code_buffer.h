@@ -152,6 +152,10 @@ class CodeBuffer {
   void fscale() { emit_op(Op::kFscale); }
   // Compares ST(0) with ST(1), pops both, flags from the status word (writes EAX).
   void fcompp_fnstsw_sahf();
+  // After FSIN, FCOS, FPTAN or FSINCOS: C2 says |x| >= 2^63 was left unreduced; then x
+  // becomes an invalid operation, with `partners` copies above it as the in-range path
+  // leaves them.
+  void nan_when_unreduced(int partners);
 
   // --- x87, memory operands (format 1 float, 2 double, 3 extended, 4/10 int32) ------
   void fld_mem(int32_t format, uint32_t addr);

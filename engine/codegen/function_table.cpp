@@ -196,7 +196,7 @@ struct ClobberRow {
 constexpr ClobberRow kClobbers[] = {
     {kRowFPWR, kEAX | kECX | kEDX}, {kRowFact, kEAX | kECX},  {kRowIPWR, kEAX | kECX | kEDX},
     {kRowIPWRSGN, kEAX},            {kRowI2PWR, kEAX},        {kRowFROOT, kEAX | kEBX},
-    {kRowIROOT, kEAX | kEBX},
+    {kRowIROOT, kEAX | kEBX}, {kRowSin, kEAX}, {kRowCos, kEAX}, {kRowTan, kEAX}, {kRowCotan, kEAX},
 };
 
 void set_inline(TFuncList& row, std::vector<uint8_t> code) {
@@ -215,11 +215,11 @@ void build_inline_rows(TArrayFuncList& t) {
   set_inline(t[kRowLog2], inline_code([](CodeBuffer& b) { b.fld1(); b.fxch(); b.fyl2x(); }));
   set_inline(t[kRowLog10],
              inline_code([](CodeBuffer& b) { b.fldlg2(); b.fxch(); b.fyl2x(); }));
-  set_inline(t[kRowSin], inline_code([](CodeBuffer& b) { b.fsin(); }));
-  set_inline(t[kRowCos], inline_code([](CodeBuffer& b) { b.fcos(); }));
+  set_inline(t[kRowSin], inline_code([](CodeBuffer& b) { b.fsin(); b.nan_when_unreduced(0); }));
+  set_inline(t[kRowCos], inline_code([](CodeBuffer& b) { b.fcos(); b.nan_when_unreduced(0); }));
   // fptan pushes 1 above tan x: drop it, or divide it by tan x
-  set_inline(t[kRowTan], inline_code([](CodeBuffer& b) { b.fptan(); b.fstp_st0(); }));
-  set_inline(t[kRowCotan], inline_code([](CodeBuffer& b) { b.fptan(); b.fdivrp(); }));
+  set_inline(t[kRowTan], inline_code([](CodeBuffer& b) { b.fptan(); b.nan_when_unreduced(1); b.fstp_st0(); }));
+  set_inline(t[kRowCotan], inline_code([](CodeBuffer& b) { b.fptan(); b.nan_when_unreduced(1); b.fdivrp(); }));
   set_inline(t[kRowArctan], inline_code([](CodeBuffer& b) { b.fld1(); b.fpatan(); }));
   set_inline(t[kRowArccotan], inline_code([](CodeBuffer& b) {
                b.fld1();

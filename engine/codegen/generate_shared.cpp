@@ -44,13 +44,16 @@ void TCompiler::function_row(int i, int arguments) {
   const int32_t exponential = requested_slot(f, kKeyExponential);
   if (partner && f.func == kRowSin) {
     buffer_.fsincos();  // cos x above sin x
+    buffer_.nan_when_unreduced(1);
     store_shared(i, kKeyPartner, true);
   } else if (partner && f.func == kRowCos) {
     buffer_.fsincos();
+    buffer_.nan_when_unreduced(1);
     buffer_.fxch();
     store_shared(i, kKeyPartner, true);
   } else if (partner && f.func == kRowCotan) {
     buffer_.fptan();  // 1 above tan x
+    buffer_.nan_when_unreduced(1);
     buffer_.fxch();
     store_shared(i, kKeyPartner, false);
     buffer_.fdivp();  // 1 / tan x

@@ -30,7 +30,7 @@ enum class Operand : uint8_t {
 enum class ArithOp : int32_t { kAdd, kMul, kSub, kSubr, kDiv, kDivr };
 
 // Jump conditions (after fcompp/fnstsw/sahf the flags read like an unsigned compare).
-enum class Cond : int32_t { kEqual, kNotBelow, kBelowOrEqual, kBelow, kAbove, kNotEqual };
+enum class Cond : int32_t { kEqual, kNotBelow, kBelowOrEqual, kBelow, kAbove, kNotEqual, kNotParity };
 
 enum class Op : uint16_t {
   // x87 register forms
@@ -64,7 +64,7 @@ enum class Op : uint16_t {
   kCallEax, kCallEbx, kCallEcx,
   kJmpRel32,
   kJccRel32,  // + Cond
-  kJccRel32Last = kJccRel32 + 5,
+  kJccRel32Last = kJccRel32 + 6,
   kPushReg,   // + register flag - 1
   kPushRegLast = kPushReg + 7,
   kPopReg,
@@ -73,7 +73,7 @@ enum class Op : uint16_t {
   // used by the inline rows of the function table
   kAndEaxImm8, kCmpEaxImm32, kJmpRel8,
   kJccRel8,
-  kJccRel8Last = kJccRel8 + 5,
+  kJccRel8Last = kJccRel8 + 6,
   kLeaEcxEcxEax8, kLeaEaxEcxEax2, kFldXAtEax,
   // bounds check of an array element: the count sits 4 bytes before element 0
   kCmpEaxEbxDisp8,
@@ -235,6 +235,7 @@ inline constexpr Encoding kEncodings[] = {
     {Op::kJccRel32 + 3, 2, {0x0F, 0x82}, Operand::kRel32, 0, "jb rel32"},
     {Op::kJccRel32 + 4, 2, {0x0F, 0x87}, Operand::kRel32, 0, "ja rel32"},
     {Op::kJccRel32 + 5, 2, {0x0F, 0x85}, Operand::kRel32, 0, "jne rel32"},
+    {Op::kJccRel32 + 6, 2, {0x0F, 0x8B}, Operand::kRel32, 0, "jnp rel32"},
     {Op::kPushReg + 0, 1, {0x50}, Operand::kNone, 0, "push eax"},
     {Op::kPushReg + 1, 1, {0x53}, Operand::kNone, 0, "push ebx"},
     {Op::kPushReg + 2, 1, {0x51}, Operand::kNone, 0, "push ecx"},
@@ -262,6 +263,7 @@ inline constexpr Encoding kEncodings[] = {
     {Op::kJccRel8 + 3, 1, {0x72}, Operand::kRel8, 0, "jb rel8"},
     {Op::kJccRel8 + 4, 1, {0x77}, Operand::kRel8, 0, "ja rel8"},
     {Op::kJccRel8 + 5, 1, {0x75}, Operand::kRel8, 0, "jne rel8"},
+    {Op::kJccRel8 + 6, 1, {0x7B}, Operand::kRel8, 0, "jnp rel8"},
     {Op::kLeaEcxEcxEax8, 3, {0x8D, 0x0C, 0xC1}, Operand::kNone, 0, "lea ecx,[ecx+eax*8]"},
     {Op::kLeaEaxEcxEax2, 3, {0x8D, 0x04, 0x41}, Operand::kNone, 0, "lea eax,[ecx+eax*2]"},
     {Op::kFldXAtEax, 2, {0xDB, 0x28}, Operand::kNone, +1, "fld tbyte ptr [eax]"},

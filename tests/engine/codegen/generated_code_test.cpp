@@ -39,7 +39,7 @@ bool contains(const Bytes& code, const Bytes& run) {
 }
 
 TEST_F(GeneratedCode, FormulaWithoutRegistersHasNoSaves) {
-  const Bytes c = code("x*d-sin(y)");
+  const Bytes c = code("x*d-sqrt(y)");
   ASSERT_GE(c.size(), 2u);
   EXPECT_EQ(c[0], 0xDB);  // fld tbyte [x]: the first instruction comes first
   EXPECT_EQ(c.back(), 0xC3);
@@ -167,6 +167,30 @@ TEST_F(GeneratedCode, AMillionFaultsLeaveTheFpuClean) {
   EXPECT_EQ(control_word_bits(read_control_word()), control_word_bits(kLinuxDefaultControlWord));
   x = 2;
   EXPECT_NEAR(static_cast<double>(guarded(f)), std::sin(0.0) + 0.5, 1e-15);
+}
+
+// FSIN, FCOS, FPTAN and FSINCOS reduce only |x| < 2^63; beyond it they set C2 and leave x,
+// which would come back as sin x = x or (after FPTAN) as an empty stack.
+TEST_F(GeneratedCode, TrigonometryBeyondTwoToThe63IsAnInvalidOperation) {
+  e.options.shared_circular = true;
+  const char* formulas[] = {"sin(x)",        "cos(x)",      "tg(x)",        "ctg(x)",
+                            "sin(x)*cos(x)", "cos(x)*sin(x)", "tg(x)+ctg(x)", "ctg(x)+tg(x)"};
+  for (const char* formula : formulas) {
+    const auto f = reinterpret_cast<CompiledFormula>(e.compile(formula));
+    ASSERT_NE(f, nullptr) << formula;
+    for (long double big : {1e19L, -1e300L, 0x1p63L}) {
+      x = big;
+      EXPECT_THROW(guarded(f), InvalidOperation) << formula << " at " << static_cast<double>(big);
+      uint16_t status = 0;
+      asm volatile("fnstsw %0" : "=m"(status));
+      EXPECT_EQ((status >> 11) & 7, 0) << formula;
+    }
+    x = 1e18L;  // still reduced by the instruction
+    long double value = 0;
+    EXPECT_NO_THROW(value = guarded(f)) << formula;
+    EXPECT_TRUE(std::isfinite(value)) << formula;
+    EXPECT_NE(value, x) << formula;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Formula -> bytes for shared values and spills. Addresses appear as {x} (a variable),
 // {sN} (shared slot N), {lN} (level slot N), {exp} and the other routines, {half_pi},
-// and {*} (any constant cell). Each row was read once with objdump -D -b binary -mi386 -Mintel.
+// {U}/{U2} (the range check after a trig instruction) and {*} (any constant cell). Each row was read once with objdump -D -b binary -mi386 -Mintel.
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -21,21 +21,21 @@ struct CodeCase {
 
 const CodeCase kCases[] = {
     // One FSINCOS; the second call loads the value the first stored.
-    {"sin(x)*cos(x)", true, true, "DB 2D {x} D9 FB DB 3D {s1} DB 2D {s1} DE C9 C3"},
-    {"sin(x)*cos(x)", false, true, "DB 2D {x} D9 FE DB 2D {x} D9 FF DE C9 C3"},
-    {"cos(x)*sin(x)", true, true, "DB 2D {x} D9 FB D9 C9 DB 3D {s1} DB 2D {s1} DE C9 C3"},
+    {"sin(x)*cos(x)", true, true, "50 DB 2D {x} D9 FB {U2} DB 3D {s1} DB 2D {s1} DE C9 58 C3"},
+    {"sin(x)*cos(x)", false, true, "50 DB 2D {x} D9 FE {U} DB 2D {x} D9 FF {U} DE C9 58 C3"},
+    {"cos(x)*sin(x)", true, true, "50 DB 2D {x} D9 FB {U2} D9 C9 DB 3D {s1} DB 2D {s1} DE C9 58 C3"},
     {"sin(2*x+1)+cos(2*x+1)", true, true,
-     "DB 2D {x} DC 0D {*} DC 05 {*} D9 FB DB 3D {s1} DB 2D {s1} DE C1 C3"},
+     "50 DB 2D {x} DC 0D {*} DC 05 {*} D9 FB {U2} DB 3D {s1} DB 2D {s1} DE C1 58 C3"},
     // The cosine stored and popped, the sine stored without pop for the second sine.
     {"sin(x)+sin(x)*cos(x)", true, true,
-     "DB 2D {x} D9 FB DB 3D {s2} D9 C0 DB 3D {s1} DB 2D {s1} DB 2D {s2} DE C9 DE C1 C3"},
+     "50 DB 2D {x} D9 FB {U2} DB 3D {s2} D9 C0 DB 3D {s1} DB 2D {s1} DB 2D {s2} DE C9 DE C1 58 C3"},
     // The chain sqr, exp once.
     {"exp(sqr(x))*exp(sqr(x))", true, true,
      "50 DB 2D {x} D8 C8 B8 {exp} FF D0 D9 C0 DB 3D {s1} DB 2D {s1} DE C9 58 C3"},
     // Derived: 1 / tan x, pi/2 - arctan x, pi/2 - arcsin x.
     {"tg(x)+ctg(x)", true, true,
-     "DB 2D {x} D9 F2 DD D8 D9 C0 DB 3D {s1} DB 2D {s1} D9 E8 DE F1 DE C1 C3"},
-    {"ctg(x)+tg(x)", true, true, "DB 2D {x} D9 F2 D9 C9 D9 C0 DB 3D {s1} DE F9 DB 2D {s1} DE C1 C3"},
+     "50 DB 2D {x} D9 F2 {U2} DD D8 D9 C0 DB 3D {s1} DB 2D {s1} D9 E8 DE F1 DE C1 58 C3"},
+    {"ctg(x)+tg(x)", true, true, "50 DB 2D {x} D9 F2 {U2} D9 C9 D9 C0 DB 3D {s1} DE F9 DB 2D {s1} DE C1 58 C3"},
     {"arcctg(x)*arctg(x)", true, true,
      "DB 2D {x} D9 E8 D9 F3 D9 C0 DB 3D {s1} DB 2D {half_pi} DE E1 DB 2D {s1} DE C9 C3"},
     {"arcsin(x)+arccos(x)", true, true,
@@ -55,8 +55,13 @@ const CodeCase kCases[] = {
     {"(d+f)*(f-d)", true, true, "DD 05 {d} D8 05 {f} DD 1D {l0} DD 05 {d} D9 E0 D8 05 {f} DC 0D {l0} C3",
      kFormatDouble, 1},
     {"(d+f)-sin(f-d)", true, true,
-     "DD 05 {d} D8 05 {f} DD 1D {l0} DD 05 {d} D9 E0 D8 05 {f} D9 FE DC 2D {l0} C3", kFormatDouble, 1},
+     "50 DD 05 {d} D8 05 {f} DD 1D {l0} DD 05 {d} D9 E0 D8 05 {f} D9 FE {U} DC 2D {l0} 58 C3", kFormatDouble, 1},
 };
+
+// After FSIN/FCOS ({U}) or FPTAN/FSINCOS ({U2}, which leave a partner): when C2 says x was
+// too large to reduce, x becomes sqrt(-1) (and its partner a copy), which EAX pays for.
+const char kUnreduced[] = "DF E0 9E 7B 08 DD D8 D9 E8 D9 E0 D9 FA";
+const char kUnreducedPartner[] = "DF E0 9E 7B 0A DD D8 D9 E8 D9 E0 D9 FA D9 C0";
 
 class SharedCode : public EngineTest {
  protected:
@@ -74,6 +79,8 @@ class SharedCode : public EngineTest {
     while (in >> token) {
       std::string piece = token;
       if (token == "{x}") piece = bytes(addr32(&x));
+      if (token == "{U}") piece = kUnreduced;
+      if (token == "{U2}") piece = kUnreducedPartner;
       if (token == "{d}") piece = bytes(addr32(&d));
       if (token == "{f}") piece = bytes(addr32(&f));
       if (token == "{exp}") piece = bytes(routine(kvtf_rt_exp));
