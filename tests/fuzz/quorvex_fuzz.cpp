@@ -220,15 +220,15 @@ std::string folded(const std::u16string& text) {
   return t;
 }
 
-// Calls a compiled function under the guard; a fault is an ordinary outcome, and so is a
-// lost x87 value where the text may reach that kept finding.
-void call(uint32_t handle, bool stores_result, bool tolerate_lost_value) {
+// Calls a compiled function under the guard; a fault is an ordinary outcome, a lost x87
+// value is not.
+void call(uint32_t handle, bool stores_result) {
   long double value = 0;
   try {
     const int status = kvtf::guarded([&] {
       return kvtf_fuzz_call(reinterpret_cast<const void*>(handle), result_cell, stores_result ? nullptr : &value);
     });
-    if (status == kLostValue && !tolerate_lost_value) kvtf_fuzz_broken_convention(status);
+    if (status == kLostValue) kvtf_fuzz_broken_convention(status);
     if (verbose) std::fprintf(stderr, "  called %08x: %.21Lg%s\n", handle, value, status ? " (value lost)" : "");
   } catch (const kvtf::Fault& fault) {
     if (verbose) std::fprintf(stderr, "  called %08x: fault %s\n", handle, fault.what());
@@ -242,14 +242,14 @@ int32_t error_code() {
 }
 
 // Checks what the interface says about a fresh handle, calls it and frees it.
-void run_and_free(uint32_t handle, bool stores_result, bool tolerate_lost_value) {
+void run_and_free(uint32_t handle, bool stores_result) {
   int32_t last = -1;
   kvtf::qxGetInfo(334, handle, &last);
   if (last < 0 || reinterpret_cast<const uint8_t*>(handle)[last] != 0xC3) {
     std::fprintf(stderr, "compiled function %08x: byte %d is not the final RET\n", handle, last);
     std::abort();
   }
-  call(handle, stores_result, tolerate_lost_value);
+  call(handle, stores_result);
   kvtf::qxCommand('3', static_cast<int32_t>(handle));
   // Freeing reports nothing when it works (and a differentiator error stays reported
   // until the next derivative), so ask for the freed handle: it must be unknown now.
@@ -271,15 +271,6 @@ bool known_finding(const std::u16string& text) {
     if ((next >= '1' && next <= '4') || next == 'n') return true;
   }
   return t.find("@@package") != std::string::npos;
-}
-
-// FPTAN leaves an argument beyond 2^63 in place and pushes nothing, and the code pops
-// what it takes for the pushed 1: the tangent family loses a value (a kept finding).
-bool may_lose_value(const std::u16string& text) {
-  const std::string t = folded(text);
-  for (const char* name : {"tan", "tg", "cot"})
-    if (t.find(name) != std::string::npos) return true;
-  return false;
 }
 
 // KVTF_FUZZ_LAST_INPUT=FILE keeps the input being run in FILE: a fault that kills the
@@ -348,8 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   uint32_t handle = 0;
   kvtf::qxCompile(formula.c_str(), stores_result ? &descriptor : nullptr, &handle);
   if (verbose) std::fprintf(stderr, "  compiled: %08x, error %d\n", handle, error_code());
-  const bool tangents = !replay_known && may_lose_value(text);
-  if (handle != 0) run_and_free(handle, stores_result, tangents);
+  if (handle != 0) run_and_free(handle, stores_result);
 
   if (!(h[4] & 0x20)) {
     const int32_t order = pick(h[4], 0, {1, 2, 3, 1});
@@ -359,7 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (verbose) std::fprintf(stderr, "  derivative %d: \"%s\", error %d\n", order, printable(derivative).c_str(), error_code());
     uint32_t compiled = 0;
     kvtf::qxCompileDerivative(formula.c_str(), order, &compiled);
-    if (compiled != 0) run_and_free(compiled, false, tangents);
+    if (compiled != 0) run_and_free(compiled, false);
   }
 
   // Back to the state every input starts from: no compiled function (the numeric terms of
