@@ -39,8 +39,12 @@ Stripped strip_redundant(std::string_view t) {
   return out;
 }
 
-std::vector<size_t> depth0_positions(std::string_view t, std::string_view set, size_t from) {
-  std::vector<size_t> out;
+namespace {
+
+// Calls visit(i) for each character outside every bracket from `from` on, until it
+// returns false.
+template <class Visit>
+void visit_depth0(std::string_view t, size_t from, Visit visit) {
   long depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
@@ -48,10 +52,20 @@ std::vector<size_t> depth0_positions(std::string_view t, std::string_view set, s
       ++depth;
     } else if (c == ')') {
       --depth;
-    } else if (depth == 0 && i >= from && set.find(c) != std::string_view::npos) {
-      out.push_back(i);
+    } else if (depth == 0 && i >= from && !visit(i)) {
+      return;
     }
   }
+}
+
+}  // namespace
+
+std::vector<size_t> depth0_positions(std::string_view t, std::string_view set, size_t from) {
+  std::vector<size_t> out;
+  visit_depth0(t, from, [&](size_t i) {
+    if (set.find(t[i]) != std::string_view::npos) out.push_back(i);
+    return true;
+  });
   return out;
 }
 
@@ -67,20 +81,14 @@ std::vector<std::string> split_depth0(std::string_view t, char sep) {
 }
 
 ChainClass chain_class(std::string_view t) {
-  bool multiplicative = false;
-  long depth = 0;
-  for (size_t i = 0; i < t.size(); ++i) {
+  ChainClass cls = ChainClass::None;
+  visit_depth0(t, 1, [&](size_t i) {
     const char c = t[i];
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (depth == 0 && i >= 1) {
-      if (c == '+' || c == '-') return ChainClass::Additive;
-      if (c == '*' || c == '/') multiplicative = true;
-    }
-  }
-  return multiplicative ? ChainClass::Multiplicative : ChainClass::None;
+    if (c == '+' || c == '-') cls = ChainClass::Additive;
+    if (c == '*' || c == '/') cls = ChainClass::Multiplicative;
+    return cls != ChainClass::Additive;
+  });
+  return cls;
 }
 
 std::vector<Piece> cut_chain(std::string_view t, ChainClass cls) {

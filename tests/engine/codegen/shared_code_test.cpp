@@ -1,6 +1,7 @@
 // Formula -> bytes for shared values and spills. Addresses appear as {x} (a variable),
 // {sN} (shared slot N), {lN} (level slot N), {exp} and the other routines, {half_pi},
-// {U}/{U2} (the range check after a trig instruction) and {*} (any constant cell). Each row was read once with objdump -D -b binary -mi386 -Mintel.
+// {U}/{U2} (the range check after a trig instruction) and {*} (any constant cell). Each
+// row was read once with objdump -D -b binary -mi386 -Mintel.
 #include <cstring>
 #include <sstream>
 #include <string>
