@@ -67,15 +67,14 @@ uint32_t TQuorvexH::compile(std::string_view text, const ResultDescriptor& resul
   last_stats = entry->stats;
   last_saved_registers = stats.saved_registers;
   const uint32_t handle = entry->handle();
+  live_[handle] = compiled.size();
   compiled.push_back(std::move(entry));
   return handle;
 }
 
 const TCompFunc* TQuorvexH::find(uint32_t handle) const {
-  if (handle == 0) return nullptr;
-  for (const auto& c : compiled)
-    if (c->handle() == handle) return c.get();
-  return nullptr;
+  const auto it = live_.find(handle);
+  return it == live_.end() ? nullptr : compiled[it->second].get();
 }
 
 std::vector<uint8_t> TQuorvexH::code_of(uint32_t handle) const {
@@ -86,17 +85,16 @@ std::vector<uint8_t> TQuorvexH::code_of(uint32_t handle) const {
 }
 
 bool TQuorvexH::free(uint32_t handle) {
-  for (size_t i = 1; i < compiled.size(); ++i) {
-    if (handle != 0 && compiled[i]->handle() == handle) {
-      release_function(compiled[i]->function);
-      return true;
-    }
-  }
-  return false;
+  const auto it = live_.find(handle);
+  if (it == live_.end()) return false;
+  release_function(compiled[it->second]->function);
+  live_.erase(it);
+  return true;
 }
 
 void TQuorvexH::free_all() {
   for (size_t i = 1; i < compiled.size(); ++i) release_function(compiled[i]->function);
+  live_.clear();
 }
 
 int internal_error_code(const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/codegen/compiled_function.h"
@@ -80,6 +81,9 @@ class TQuorvexH {
 
  private:
   TCompiler compiler_{table, names};
+  // Live handles to their entries in `compiled`: freed entries stay in the list, so a
+  // search from entry 0 would grow with every compile ever made.
+  std::unordered_map<uint32_t, size_t> live_;
 };
 
 // The internal error code of a fault raised while compiling (20 DIVIDE ON ZERO ...).
