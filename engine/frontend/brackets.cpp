@@ -21,6 +21,11 @@ std::vector<size_t> match_brackets(std::string_view t) {
 Stripped strip_redundant(std::string_view t) {
   Stripped out;
   if (t.empty()) return out;
+  // Most texts open with neither "(" nor "-(": nothing to strip, and no bracket table.
+  if (t[0] != '(' && !(t[0] == '-' && t.size() > 1 && t[1] == '(')) {
+    out.text = std::string(t);
+    return out;
+  }
   const std::vector<size_t> match = match_brackets(t);
   size_t l = 0, r = t.size() - 1;
   for (;;) {
@@ -97,12 +102,12 @@ std::vector<Piece> cut_chain(std::string_view t, ChainClass cls) {
   size_t start = 0;
   int kind = 0;
   for (size_t p : depth0_positions(t, ops, 1)) {
-    out.push_back({std::string(t.substr(start, p - start)), kind});
+    out.push_back({t.substr(start, p - start), kind});
     const char c = t[p];
     kind = c == '+' ? 2 : c == '-' ? 1 : c == '*' ? -2 : -1;
     start = p + 1;
   }
-  out.push_back({std::string(t.substr(start)), kind});
+  out.push_back({t.substr(start), kind});
   return out;
 }
 

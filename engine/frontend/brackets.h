@@ -35,12 +35,12 @@ enum class ChainClass { None, Additive, Multiplicative };
 ChainClass chain_class(std::string_view t);
 
 struct Piece {
-  std::string text;
+  std::string_view text;  // a view into the text that was cut
   int kind;  // operand kind: 0 first, 2 add, 1 subtract, -2 multiply, -1 divide
 };
 
 // Cuts t at every depth-0 operator of the chain class, from the second character on.
-// Pieces may be empty (two operators in a row).
+// Pieces may be empty (two operators in a row); they view t, which must outlive them.
 std::vector<Piece> cut_chain(std::string_view t, ChainClass cls);
 
 }  // namespace kvtf::engine

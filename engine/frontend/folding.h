@@ -1,5 +1,5 @@
-// Compile-time arithmetic on constants. It runs guarded, so a division by zero or an
-// overflow while folding raises the same typed fault as it would at run time.
+// Compile-time arithmetic on constants. A division by zero or an overflow while folding
+// raises the same typed fault as it would at run time.
 #pragma once
 
 namespace kvtf::engine {

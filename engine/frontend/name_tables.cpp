@@ -20,7 +20,7 @@ void NameTables::register_variable(std::string_view name, void* address, int32_t
     }
   }
   vars_.push_back({std::string(name), address, type});
-  var_index_[lower(name)].push_back(static_cast<int>(vars_.size() - 1));
+  var_index_.add(name, static_cast<int>(vars_.size() - 1));
 }
 
 void NameTables::register_constant(std::string_view name, long double value) {
@@ -31,7 +31,7 @@ void NameTables::register_constant(std::string_view name, long double value) {
     }
   }
   consts_.push_back({std::string(name), value});
-  const_index_[lower(name)].push_back(static_cast<int>(consts_.size() - 1));
+  const_index_.add(name, static_cast<int>(consts_.size() - 1));
 }
 
 void NameTables::remove_variables() {
@@ -60,10 +60,10 @@ void NameTables::zero_variables() {
 }
 
 std::optional<int> NameTables::find_variable(std::string_view name, bool case_sensitive) const {
-  const auto it = var_index_.find(lower(name));
-  if (it == var_index_.end()) return std::nullopt;
+  const std::vector<int>* entries = var_index_.find(name);
+  if (!entries) return std::nullopt;
   std::optional<int> scalar;
-  for (int i : it->second) {
+  for (int i : *entries) {
     if (case_sensitive && vars_[i].name != name) continue;
     if (is_array(vars_[i].type)) return i;
     scalar = i;
@@ -73,9 +73,9 @@ std::optional<int> NameTables::find_variable(std::string_view name, bool case_se
 
 std::optional<long double> NameTables::find_constant(std::string_view name,
                                                      bool case_sensitive) const {
-  const auto it = const_index_.find(lower(name));
-  if (it == const_index_.end()) return std::nullopt;
-  for (int i : it->second)
+  const std::vector<int>* entries = const_index_.find(name);
+  if (!entries) return std::nullopt;
+  for (int i : *entries)
     if (!case_sensitive || consts_[i].name == name) return consts_[i].value;
   return std::nullopt;
 }
@@ -86,7 +86,7 @@ void FunctionIndex::build(const TArrayFuncList& table) {
     const auto& names = table[row].names;
     for (size_t pos = 1; pos < names.size(); ++pos)
       if (!names[pos].empty())
-        index_[lower(names[pos])].push_back({static_cast<int>(row), static_cast<int>(pos)});
+        index_.add(names[pos], {static_cast<int>(row), static_cast<int>(pos)});
   }
   rows_ = table.size();
   built_ = true;
@@ -95,10 +95,10 @@ void FunctionIndex::build(const TArrayFuncList& table) {
 int FunctionIndex::find(const TArrayFuncList& table, std::string_view name, bool aliases,
                         bool case_sensitive) {
   if (!built_ || rows_ != table.size()) build(table);
-  const auto it = index_.find(lower(name));
-  if (it == index_.end()) return -1;
+  const auto* entries = index_.find(name);
+  if (!entries) return -1;
   int found = -1;
-  for (const auto& [row, pos] : it->second) {
+  for (const auto& [row, pos] : *entries) {
     if (!aliases && pos != 1) continue;
     if (case_sensitive && table[row].names[pos] != name) continue;
     if (row > found) found = row;

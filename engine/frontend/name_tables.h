@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/codegen/function_table.h"
+#include "engine/frontend/text.h"
 
 namespace kvtf::engine {
 
@@ -38,6 +39,30 @@ struct TParamList {
   long double value;
 };
 
+// Entries by case-folded name. Names longer than every registered one are rejected
+// before folding: most texts looked up are whole operands, not names.
+template <class Entry>
+class FoldedIndex {
+ public:
+  void add(std::string_view name, Entry entry) {
+    map_[lower(name)].push_back(entry);
+    if (name.size() > longest_) longest_ = name.size();
+  }
+  const std::vector<Entry>* find(std::string_view name) const {
+    if (name.size() > longest_) return nullptr;
+    const auto it = map_.find(lower(name));
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  void clear() {
+    map_.clear();
+    longest_ = 0;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<Entry>> map_;
+  size_t longest_ = 0;
+};
+
 class NameTables {
  public:
   NameTables();
@@ -62,8 +87,8 @@ class NameTables {
  private:
   std::vector<TVariable> vars_;
   std::vector<TParamList> consts_;  // entry 0 is a placeholder, never searched
-  std::unordered_map<std::string, std::vector<int>> var_index_;    // folded name -> entries
-  std::unordered_map<std::string, std::vector<int>> const_index_;
+  FoldedIndex<int> var_index_;
+  FoldedIndex<int> const_index_;
 };
 
 // Name look-up in the function table; rebuilt when the table changes.
@@ -78,7 +103,7 @@ class FunctionIndex {
   void build(const TArrayFuncList& table);
   bool built_ = false;
   size_t rows_ = 0;
-  std::unordered_map<std::string, std::vector<std::pair<int, int>>> index_;  // folded -> (row, position)
+  FoldedIndex<std::pair<int, int>> index_;  // (row, position)
 };
 
 // A decimal number: optional sign, digits with at most one ".", optional exponent

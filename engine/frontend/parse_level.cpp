@@ -89,6 +89,18 @@ ParsedLevel LevelParser::short_form_level(const ShortForm& sf, const std::string
   return p;
 }
 
+ShortForm LevelParser::classify(std::string_view text) {
+  // Long texts are rarely met twice, and keeping them would cost memory in the square of
+  // the nesting depth.
+  constexpr size_t kLongest = 256;
+  if (text.size() > kLongest) return engine::classify(text, fe_);
+  const auto it = classified_.find(std::string(text));
+  if (it != classified_.end()) return it->second;
+  ShortForm f = engine::classify(text, fe_);
+  classified_.emplace(std::string(text), f);
+  return f;
+}
+
 ParsedLevel LevelParser::parse(std::string_view text) {
   if (short_forms())
     if (auto p = short_form_path(text)) return std::move(*p);
@@ -109,7 +121,7 @@ ParsedLevel LevelParser::parse(std::string_view text) {
 std::optional<ParsedLevel> LevelParser::short_form_path(std::string_view text) {
   const Stripped s = strip_redundant(text);
   if (s.text.empty()) return std::nullopt;
-  const ShortForm sf = classify(text, fe_);
+  const ShortForm sf = classify(text);
   if (sf.cls != kClassNone) return short_form_level(sf, std::string(text));
   return call(text, true);
 }
@@ -206,7 +218,7 @@ ParsedLevel LevelParser::one_argument(int row, const std::string& arg) {
   const int32_t kind = fe_.table[row].kind;
   p.f.form = 1;
   if (short_forms()) {
-    const ShortForm a = classify(arg, fe_);
+    const ShortForm a = classify(arg);
     if (kind == kKindReal) {
       static constexpr int32_t kForm[] = {1, 2, 5, 3, 4};  // by class 0, 1, 2, 3, 4
       if (a.cls >= kClassNone && a.cls <= kClassProduct) p.f.form = kForm[a.cls];
@@ -225,8 +237,8 @@ ParsedLevel LevelParser::two_arguments(int row, const std::string& u_text,
                                        const std::string& v_text) {
   ShortForm u, v;
   if (short_forms()) {
-    u = classify(u_text, fe_);
-    v = classify(v_text, fe_);
+    u = classify(u_text);
+    v = classify(v_text);
   }
   auto constant_is = [](const ShortForm& f, long double value) {
     return f.is_constant() && f.c == value;
@@ -326,13 +338,13 @@ ParsedLevel LevelParser::sum_chain(const std::string& t, bool negate) {
   ParsedLevel p = terminal(kRowADD, t);
   p.f.negate = negate;
   if (!short_forms()) {
-    for (const Piece& piece : pieces) add_child(p, piece.text, piece.kind);
+    for (const Piece& piece : pieces) add_child(p, std::string(piece.text), piece.kind);
     return p;
   }
   long double constant = 0;
   std::vector<const Piece*> others;
   for (const Piece& piece : pieces) {
-    const ShortForm f = classify(piece.text, fe_);
+    const ShortForm f = classify(piece.text);
     if (f.is_constant())
       constant = piece.kind == kOpSubtract ? fold_sub(constant, f.c) : fold_add(constant, f.c);
     else
@@ -351,13 +363,13 @@ ParsedLevel LevelParser::sum_chain(const std::string& t, bool negate) {
   // The real-variable terms and the constant stay in the level; the rest are children.
   std::map<int, long double> linear;
   for (const Piece* piece : others) {
-    const ShortForm term = classify(piece->text, fe_);
+    const ShortForm term = classify(piece->text);
     const bool real_term = term.cls == kClassLinear && term.terms.size() == 1 && term.c == 0;
     if (real_term) {
       const long double coef = piece->kind == kOpSubtract ? -term.terms[0].coef : term.terms[0].coef;
       linear[term.terms[0].var] = fold_add(linear[term.terms[0].var], coef);
     } else {
-      add_child(p, piece->text, piece->kind);
+      add_child(p, std::string(piece->text), piece->kind);
     }
   }
   ShortForm own;
@@ -377,7 +389,7 @@ ParsedLevel LevelParser::product_chain(const std::string& t, bool negate, long d
   ParsedLevel p = terminal(kRowMUL, t);
   p.f.negate = negate;
   if (!short_forms()) {
-    for (const Piece& piece : pieces) add_child(p, piece.text, piece.kind);
+    for (const Piece& piece : pieces) add_child(p, std::string(piece.text), piece.kind);
     return p;
   }
   long double coef = sign;
@@ -389,7 +401,7 @@ ParsedLevel LevelParser::product_chain(const std::string& t, bool negate, long d
   std::vector<Factor> operands;
   for (const Piece& piece : pieces) {
     const bool divides = piece.kind == kOpDivide;
-    ShortForm f = classify(piece.text, fe_);
+    ShortForm f = classify(piece.text);
     if (f.is_constant()) {
       coef = divides ? fold_div(coef, f.c) : fold_mul(coef, f.c);
       continue;
@@ -406,7 +418,7 @@ ParsedLevel LevelParser::product_chain(const std::string& t, bool negate, long d
       p.f.divisor = f;
       divisor_text = piece.text;
     } else {
-      operands.push_back({piece.text, divides});
+      operands.push_back({std::string(piece.text), divides});
     }
   }
   size_t divisors = 0;
@@ -486,7 +498,7 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
         f.c = *c;
         p.f.index_form = 1;
       } else if (short_forms()) {
-        f = classify(index, fe_);
+        f = classify(index);
         p.f.index_form = f.cls == kClassIntLinear || f.cls == kClassIntSum ? 2 : 3;
       } else {
         p.f.index_form = 3;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/frontend/front_end.h"
@@ -46,8 +47,12 @@ class LevelParser {
                             long double sign);
   ParsedLevel leaf(std::string_view text, bool negate);
   ParsedLevel short_form_level(const ShortForm& sf, const std::string& text);
+  // classify(), remembered for short texts: a chain classifies its pieces, and each
+  // piece classifies itself again when it is parsed as a level of its own.
+  ShortForm classify(std::string_view text);
 
   const FrontEnd& fe_;
+  std::unordered_map<std::string, ShortForm> classified_;
   bool package_;  // members of a package may be stored through their descriptors
 };
 

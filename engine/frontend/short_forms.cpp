@@ -130,7 +130,7 @@ std::optional<LinearForm> linear_form(std::string_view text, const FrontEnd& fe)
   if (chain_class(text) == ChainClass::Additive)
     pieces = cut_chain(text, ChainClass::Additive);
   else
-    pieces.push_back({std::string(text), kOpFirst});
+    pieces.push_back({text, kOpFirst});
   for (const Piece& piece : pieces) {
     const auto t = term(piece.text, fe);
     if (!t) return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<ShortForm> product_form(std::string_view text, const FrontEnd& fe)
   if (chain_class(text) == ChainClass::Additive)
     pieces = cut_chain(text, ChainClass::Additive);
   else
-    pieces.push_back({std::string(text), kOpFirst});
+    pieces.push_back({text, kOpFirst});
   if (pieces.size() > 2) return std::nullopt;
   ShortForm f;
   bool have_product = false;
