@@ -20,6 +20,7 @@ void NameTables::register_variable(std::string_view name, void* address, int32_t
     }
   }
   vars_.push_back({std::string(name), address, type});
+  note_syntax(name);
   var_index_.add(name, static_cast<int>(vars_.size() - 1));
 }
 
@@ -31,7 +32,12 @@ void NameTables::register_constant(std::string_view name, long double value) {
     }
   }
   consts_.push_back({std::string(name), value});
+  note_syntax(name);
   const_index_.add(name, static_cast<int>(consts_.size() - 1));
+}
+
+void NameTables::note_syntax(std::string_view name) {
+  if (name.find_first_of(kSyntaxChars) != std::string_view::npos) syntax_in_names_ = true;
 }
 
 void NameTables::remove_variables() {

@@ -80,13 +80,21 @@ class NameTables {
   // The value of the first matching constant (entries from 1 on).
   std::optional<long double> find_constant(std::string_view name, bool case_sensitive) const;
 
+  // The characters of formula syntax that a plain name never holds: until a variable or
+  // constant with one of them is registered, no name reaches across them.
+  static constexpr std::string_view kSyntaxChars = "()^!,<>=";
+  bool syntax_in_names() const { return syntax_in_names_; }
+
   const std::vector<TVariable>& variables() const { return vars_; }
   const TVariable& variable(int index) const { return vars_[index]; }
   const std::vector<TParamList>& constants() const { return consts_; }
 
  private:
+  void note_syntax(std::string_view name);
+
   std::vector<TVariable> vars_;
   std::vector<TParamList> consts_;  // entry 0 is a placeholder, never searched
+  bool syntax_in_names_ = false;
   FoldedIndex<int> var_index_;
   FoldedIndex<int> const_index_;
 };

@@ -83,6 +83,22 @@ std::optional<TermValue> term(std::string_view text, const FrontEnd& fe) {
   return std::nullopt;
 }
 
+// Short forms are made of numbers, names, + - * / and brackets around whole pieces. A
+// power, factorial, list or comparison, or a "(" right after a name or a number (a call),
+// rules a text out, unless a registered name holds such a character; the scan saves
+// cutting the text into pieces that would all be refused.
+bool beyond_short_forms(std::string_view text, const FrontEnd& fe) {
+  if (fe.names.syntax_in_names()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '^' || c == '!' || c == ',' || c == '<' || c == '>' || c == '=') return true;
+    if (c != '(' || i == 0) continue;
+    const char before = text[i - 1];
+    if (before != '(' && before != '+' && before != '-' && before != '*' && before != '/') return true;
+  }
+  return false;
+}
+
 bool is_int_var(int var, const FrontEnd& fe) {
   return var >= 0 && fe.variable_type(var) == kVarInt;
 }
@@ -125,6 +141,7 @@ std::optional<long double> constant_value(std::string_view text, const FrontEnd&
 }
 
 std::optional<LinearForm> linear_form(std::string_view text, const FrontEnd& fe) {
+  if (beyond_short_forms(text, fe)) return std::nullopt;
   LinearForm form;
   std::vector<Piece> pieces;
   if (chain_class(text) == ChainClass::Additive)
@@ -207,8 +224,9 @@ ShortForm negated(ShortForm f) {
 }
 
 ShortForm classify(std::string_view text, const FrontEnd& fe) {
-  const Stripped s = strip_redundant(text);
   ShortForm f;
+  if (beyond_short_forms(text, fe)) return f;
+  const Stripped s = strip_redundant(text);
   if (s.text.empty()) return f;
   if (const auto v = constant_value(s.text, fe)) {
     f.cls = kClassLinear;

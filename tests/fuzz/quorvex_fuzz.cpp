@@ -200,24 +200,14 @@ void set_options(const uint8_t* h) {
 
 alignas(16) unsigned char result_cell[64];
 
-// KVTF_FUZZ_VERBOSE=1 prints what each input did, for reading a reproducer;
-// KVTF_FUZZ_KNOWN=1 neither skips nor tolerates the kept findings, to replay them.
+// KVTF_FUZZ_VERBOSE=1 prints what each input did, for reading a reproducer.
 const bool verbose = std::getenv("KVTF_FUZZ_VERBOSE") != nullptr;
-const bool replay_known = std::getenv("KVTF_FUZZ_KNOWN") != nullptr;
 
 // The text for a log line: ASCII as it is, anything else as "?".
 std::string printable(const std::u16string& text) {
   std::string out;
   for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
   return out;
-}
-
-// The text as the interface matches names: blanks removed, ASCII case folded.
-std::string folded(const std::u16string& text) {
-  std::string t;
-  for (char16_t c : text)
-    if (c != u' ') t += c < 0x80 ? static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c) : '?';
-  return t;
 }
 
 // Calls a compiled function under the guard; a fault is an ordinary outcome, a lost x87
@@ -261,18 +251,6 @@ void run_and_free(uint32_t handle, bool stores_result) {
   }
 }
 
-// Texts that reach a finding already kept in tests/fuzz/findings/ are skipped, so the run
-// goes on to others: diff1..diff4 and diffn called by name (they take a raw function
-// handle and variable address) and the internal package row called by name.
-bool known_finding(const std::u16string& text) {
-  const std::string t = folded(text);
-  for (std::size_t at = t.find("diff"); at != std::string::npos; at = t.find("diff", at + 1)) {
-    const char next = at + 4 < t.size() ? t[at + 4] : 0;
-    if ((next >= '1' && next <= '4') || next == 'n') return true;
-  }
-  return t.find("@@package") != std::string::npos;
-}
-
 // KVTF_FUZZ_LAST_INPUT=FILE keeps the input being run in FILE: a fault that kills the
 // process before any handler runs (a broken stack pointer) leaves no other trace of it.
 void keep_last_input(const uint8_t* data, std::size_t size) {
@@ -304,9 +282,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool defines = newline != std::u16string::npos;
   const std::u16string definition = defines ? text.substr(0, newline) : u"";
   const std::u16string formula = defines ? text.substr(newline + 1) : text;
-  // Skipped before anything changes the engine, so every input leaves it as it found it.
-  // A result stored through EDX is a kept finding (IMUL overwrites EDX before the store).
-  if (!replay_known && (known_finding(text) || (h[3] & 7) == 4)) return -1;  // -1: not added to the corpus
   if (verbose) std::fprintf(stderr, "definition \"%s\" formula \"%s\"\n", printable(definition).c_str(), printable(formula).c_str());
 
   set_options(h);

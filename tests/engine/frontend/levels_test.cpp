@@ -174,6 +174,27 @@ TEST_F(LevelStructure, ConstantsFoldInExtendedArithmetic) {
   }
 }
 
+// A text with a call, a power or a comparison in it is never a short form, unless a
+// registered name holds such a character: then the name is an atom like any other.
+TEST_F(LevelStructure, NamesWithSyntaxCharactersStayAtoms) {
+  EXPECT_EQ(summary("2*sqr(x)+1").find("@@LDSC"), std::string::npos);
+  names.register_constant("k(1)", 3);
+  names.register_variable("v(2)", &reals[30], kVarExtended);
+  names.register_constant("q^2", 4);
+  Levels l = parse("k(1)*2+1");
+  ASSERT_EQ(l.levels.size(), 2u);
+  EXPECT_EQ(l.levels[1].func, kRowLDSC);
+  EXPECT_EQ(l.levels[1].sf.c, 7);
+  l = parse("3*v(2)-k(1)");
+  ASSERT_EQ(l.levels.size(), 2u);
+  EXPECT_EQ(l.levels[1].func, kRowFAVB);
+  EXPECT_EQ(l.levels[1].sf.c, -3);
+  EXPECT_EQ(names.variable(l.levels[1].sf.terms[0].var).name, "v(2)");
+  l = parse("q^2/8");
+  ASSERT_EQ(l.levels.size(), 2u);
+  EXPECT_EQ(l.levels[1].sf.c, 0.5L);
+}
+
 TEST_F(LevelStructure, ShortFormsCarryTheirCoefficients) {
   Levels l = parse("3-2*x*sin(x)");
   const TFunc& mul = l.levels.back();
