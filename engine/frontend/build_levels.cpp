@@ -17,7 +17,7 @@ struct Node {
   int first_child = -1;
   int next_sibling = -1;
   std::string if_fragment;  // errors below a conditional report its text
-  std::string context;      // the fragment of the nearest enclosing conditional
+  int context = -1;         // the node of the nearest enclosing conditional, if any
 };
 
 }  // namespace
@@ -69,21 +69,25 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
     try {
       parsed = parser.parse(nodes[i].f.text);
     } catch (const ESyntaxError& e) {
-      if (nodes[i].context.empty()) throw;
-      throw ESyntaxError(e.code(), nodes[i].context);
+      if (nodes[i].context < 0) throw;
+      throw ESyntaxError(e.code(), nodes[nodes[i].context].if_fragment);
     }
     Node& node = nodes[i];
-    const TFunc placed = node.f;
+    // What the parent placed stays: the operand kind, the slot, the package member and
+    // the text as the parent cut it.
+    const int32_t kind = node.f.kind;
+    const int32_t depth = node.f.depth;
+    const std::array<int32_t, 3> package_member = node.f.package;
+    std::string text = std::move(node.f.text);
     node.f = std::move(parsed.f);
-    node.f.kind = placed.kind;
-    node.f.depth = placed.depth;
-    node.f.package = placed.package;
-    node.f.text = placed.text;
+    node.f.kind = kind;
+    node.f.depth = depth;
+    node.f.package = package_member;
+    node.f.text = std::move(text);
     node.if_fragment = std::move(parsed.if_fragment);
     node.f.count = static_cast<int32_t>(parsed.children.size());
 
-    const std::string context = node.if_fragment.empty() ? node.context : node.if_fragment;
-    const int32_t depth = node.f.depth;
+    const int context = node.if_fragment.empty() ? node.context : i;
     int previous = -1;
     const int first_new = static_cast<int>(nodes.size());
     for (size_t k = 0; k < parsed.children.size(); ++k) {
