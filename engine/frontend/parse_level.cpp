@@ -94,7 +94,7 @@ ShortForm LevelParser::classify(std::string_view text) {
   // the nesting depth.
   constexpr size_t kLongest = 256;
   if (text.size() > kLongest) return engine::classify(text, fe_);
-  const auto it = classified_.find(std::string(text));
+  const auto it = classified_.find(text);
   if (it != classified_.end()) return it->second;
   ShortForm f = engine::classify(text, fe_);
   classified_.emplace(std::string(text), f);

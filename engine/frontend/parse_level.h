@@ -52,7 +52,11 @@ class LevelParser {
   ShortForm classify(std::string_view text);
 
   const FrontEnd& fe_;
-  std::unordered_map<std::string, ShortForm> classified_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, ShortForm, TextHash, std::equal_to<>> classified_;
   bool package_;  // members of a package may be stored through their descriptors
 };
 

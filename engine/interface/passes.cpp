@@ -43,8 +43,17 @@ void run_passes(TQuorvexH& e, Levels& l, CompileStatistics& stats) {
   const bool plan = depths_known(l.levels, e.table);
   TCompiler compiler(e.table, e.names);
   const CompileSettings settings = e.compile_settings({});
+  // A measure is a whole dry run of the code generator; the spill planning takes the
+  // reordering's one again when nothing between them changed the levels.
+  std::vector<LevelDepth> last_measure;
+  bool last_still_valid = false;
   const MeasureLevels measure = [&](TArrayOfTFunc& levels) {
-    return compiler.measure_levels(levels, settings);
+    if (last_still_valid) {
+      last_still_valid = false;
+      return last_measure;
+    }
+    last_measure = compiler.measure_levels(levels, settings);
+    return last_measure;
   };
   const int32_t limit = o.register_limit_in_force ? o.register_limit : 0;
 
@@ -52,6 +61,7 @@ void run_passes(TQuorvexH& e, Levels& l, CompileStatistics& stats) {
     const ReorderStats r = reorder_operands(l, e.table, measure, o.reordering, limit);
     stats.reorder_depth = r.need;
     stats.reorderings = r.reorderings;
+    last_still_valid = r.reorderings == 0;
   }
 
   if (straight) {
@@ -61,6 +71,7 @@ void run_passes(TQuorvexH& e, Levels& l, CompileStatistics& stats) {
     const SharedValueStats s = plan_shared_values(l.levels, e.table, e.shared_pairs, o.shared_chain);
     stats.shared_reuses = s.reuses;
     stats.longest_chain = s.longest_chain;
+    if (s.reuses > 0) last_still_valid = false;
   }
 
   if (plan && o.spill_planning != 0) {
