@@ -25,7 +25,9 @@ struct Node {
 Levels build_levels(std::string_view normalised, const FrontEnd& fe,
                     const PackageDescriptors* package) {
   LevelParser parser(fe, package != nullptr);
-  std::vector<Node> nodes(1);
+  std::vector<Node> nodes;
+  nodes.reserve(32);  // growing moves every node, and short formulas have fewer levels
+  nodes.emplace_back();
   nodes[0].f.text = std::string(normalised);
 
   std::vector<int> todo;

@@ -92,8 +92,10 @@ ParsedLevel LevelParser::short_form_level(const ShortForm& sf, const std::string
 ShortForm LevelParser::classify(std::string_view text) {
   // Long texts are rarely met twice, and keeping them would cost memory in the square of
   // the nesting depth.
+  // An atom classifies faster than a look-up.
   constexpr size_t kLongest = 256;
-  if (text.size() > kLongest) return engine::classify(text, fe_);
+  if (text.size() > kLongest || text.find_first_of("+-*/") == std::string_view::npos)
+    return engine::classify(text, fe_);
   const auto it = classified_.find(text);
   if (it != classified_.end()) return it->second;
   ShortForm f = engine::classify(text, fe_);

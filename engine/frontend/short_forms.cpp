@@ -223,11 +223,41 @@ ShortForm negated(ShortForm f) {
   return f;
 }
 
+namespace {
+
+// A single atom with at most a leading "-": a number, a named constant or a variable.
+// The class is what the linear form would give, without cutting the text into pieces;
+// nothing when the text is not one atom.
+std::optional<ShortForm> atom_form(std::string_view t, const FrontEnd& fe) {
+  if (t.find_first_of("+*/()") != std::string_view::npos || t.find('-', 1) != std::string_view::npos)
+    return std::nullopt;
+  ShortForm f;
+  if (const auto v = atom_value(t, fe)) {
+    f.cls = kClassLinear;
+    f.c = *v;
+    return f;
+  }
+  const bool neg = !t.empty() && t[0] == '-';
+  const std::string_view name = neg ? t.substr(1) : t;
+  if (name == "@@func") return f;
+  const auto var = fe.variable(name);
+  if (!var || is_array(fe.variable_type(*var))) return f;
+  f.cls = is_int_var(*var, fe) ? kClassIntLinear : kClassLinear;
+  f.terms.push_back({*var, neg ? -1.0L : 1.0L});
+  return f;
+}
+
+}  // namespace
+
 ShortForm classify(std::string_view text, const FrontEnd& fe) {
   ShortForm f;
   if (beyond_short_forms(text, fe)) return f;
   const Stripped s = strip_redundant(text);
   if (s.text.empty()) return f;
+  if (auto atom = atom_form(s.text, fe)) {
+    if (atom->cls != kClassNone && s.negate) return negated(*atom);
+    return *atom;
+  }
   if (const auto v = constant_value(s.text, fe)) {
     f.cls = kClassLinear;
     f.c = *v;
