@@ -114,14 +114,26 @@ routine kvtf_rt_cotanh
         ret
 end_routine kvtf_rt_cotanh
 
+// ln(|x| + sqrt(x^2 + 1)) with the sign of x: x + sqrt(x^2 + 1) itself cancels for
+// negative x and reaches 0 below about -4.3e9. For x >= 0 the two are the same.
 routine kvtf_rt_arcsinh
         fld     st(0)
         fmul    st, st(0)               // x^2, x
         fld1
         faddp   st(1), st               // x^2 + 1, x
         fsqrt
-        faddp   st(1), st
-        natural_log
+        fld     st(1)
+        fabs
+        faddp   st(1), st               // |x| + sqrt(x^2 + 1), x
+        natural_log                     // r, x
+        fldz
+        fucomip st, st(2)               // 0 above x: CF = ZF = 0
+        fld     st(0)
+        fchs                            // -r, r, x
+        fxch    st(1)                   // r, -r, x
+        fcmovnbe st, st(1)              // -r when x < 0
+        fstp    st(2)
+        fstp    st(0)
         ret
 end_routine kvtf_rt_arcsinh
 

@@ -224,6 +224,10 @@ TEST(RunTimeRoutines, OneRealArgumentAgreesWithLibm) {
       {kArcsinh, 0.5L, std::asinh(0.5L), kTol},
       {kArcsinh, -3, std::asinh(-3.0L), kTol},
       {kArcsinh, 1000, std::asinh(1000.0L), kTol},
+      // x + sqrt(x^2 + 1) cancels for negative x: the sign is taken off first.
+      {kArcsinh, -1e10L, std::asinh(-1e10L), kTol},
+      {kArcsinh, -1e300L, std::asinh(-1e300L), kTol},
+      {kArcsinh, -0.0L, 0, kExact},
       {kArccosh, 1, 0, kExact},
       {kArccosh, 2, std::acosh(2.0L), kTol},
       {kArccosh, 1000, std::acosh(1000.0L), kTol},

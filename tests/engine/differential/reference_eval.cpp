@@ -280,11 +280,9 @@ class Evaluator {
         return unary(a, [](L t) { return 1 / std::tanh(t); },
                      [](L t) { const L s = std::sinh(t); return 1 / (s * s); }, 4 * std::fabs(v) * e2 / std::fabs(e2 - 1));
       }
-      case kArcsinh: {
-        const L s = std::sqrt(x * x + 1);
-        return unary(a, [](L t) { return std::asinh(t); }, [](L t) { return 1 / std::sqrt(t * t + 1); },
-                     4 * (std::fabs(x) + s) / (x + s));
-      }
+      case kArcsinh:
+        // Taken as ln(|x| + sqrt(x^2 + 1)) with the sign of x: no cancellation on either side.
+        return unary(a, [](L t) { return std::asinh(t); }, [](L t) { return 1 / std::sqrt(t * t + 1); }, 4);
       case kArccosh: {
         if (x < 1 || (a.e > 0 && !clear_of(a, 1))) return fail(Reject::Domain);
         const L s = std::sqrt(x * x - 1);
