@@ -159,16 +159,18 @@ std::optional<ParsedLevel> LevelParser::call(std::string_view text, bool short_p
   // The text must be s*f(args) + t around the call.
   const std::string rest = t.substr(0, name_start) + "@@func" + t.substr(close + 1);
   long double scale = 1, offset = 0;
-  if (short_path) {
+  if (rest == "@@func") {
+    // the call alone: nothing to scale
+  } else if (rest == "-@@func") {
+    scale = -1;
+  } else if (short_path) {
     const auto lin = linear_form(rest, fe_);
     if (!lin || !lin->integer.empty() || lin->real.size() != 1 ||
         lin->real.begin()->first != kFuncPlaceholder)
       return std::nullopt;
     scale = lin->real.begin()->second;
     offset = lin->c;
-  } else if (rest == "-@@func") {
-    scale = -1;
-  } else if (rest != "@@func") {
+  } else {
     return std::nullopt;
   }
   if (s.negate) {

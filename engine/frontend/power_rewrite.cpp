@@ -28,11 +28,16 @@ std::string unwrap(std::string_view s) {
   return std::string(s);
 }
 
+// The last c at depth 0, by the depths above.
 size_t last_depth0(std::string_view t, char c) {
-  const std::vector<long> d = depths(t);
-  for (size_t i = t.size(); i-- > 0;)
-    if (t[i] == c && d[i] == 0) return i;
-  return std::string::npos;
+  size_t found = std::string::npos;
+  long depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == ')') --depth;
+    if (t[i] == c && depth == 0) found = i;
+    if (t[i] == '(') ++depth;
+  }
+  return found;
 }
 
 // Start of the operand that ends just before `end`: after the nearest depth-0 bound.

@@ -101,10 +101,12 @@ class Planner {
 
   // Groups chains that may match: same calls below the top, same arguments.
   uint64_t signature(int top, int32_t e) const {
-    uint64_t h = 1469598103934665603ull;
+    // 32-bit FNV-1a: a 64-bit multiply per byte costs three on this target, and equal
+    // signatures are only candidates that chains_match checks.
+    uint32_t h = 2166136261u;
     auto mix = [&h](const void* p, size_t n) {
       const auto* bytes = static_cast<const unsigned char*>(p);
-      for (size_t k = 0; k < n; ++k) h = (h ^ bytes[k]) * 1099511628211ull;
+      for (size_t k = 0; k < n; ++k) h = (h ^ bytes[k]) * 16777619u;
     };
     auto mix_int = [&](int32_t v) { mix(&v, sizeof v); };
     auto mix_real = [&](long double v) {
