@@ -142,8 +142,11 @@ class Planner {
     const int n = static_cast<int>(levels_.size()) - 1;
     std::unordered_map<uint64_t, std::vector<int>> groups;
     std::vector<std::pair<int, uint64_t>> tops;
-    for (int top = 1; top <= n; ++top) {
-      if (!ends_chain(top, e)) continue;
+    std::vector<int> ends;
+    for (int top = 1; top <= n; ++top)
+      if (ends_chain(top, e)) ends.push_back(top);
+    if (ends.size() < 2) return;  // a chain shares only with a later one
+    for (int top : ends) {
       const uint64_t key = signature(top, e);
       groups[key].push_back(top);
       tops.push_back({top, key});
@@ -202,6 +205,7 @@ class Planner {
 }  // namespace
 
 void SharedPairTable::fit(const TArrayFuncList& table) {
+  prepared_options_ = -1;
   const std::size_t rows = table.size();
   if (rows != rows_) {
     std::vector<SharedPair> grown(rows * rows);
@@ -217,11 +221,13 @@ void SharedPairTable::fit(const TArrayFuncList& table) {
 }
 
 void SharedPairTable::set_circular(bool on) {
+  prepared_options_ = -1;
   if (rows_ <= static_cast<std::size_t>(kRowCotanh)) return;
   for (const PairRow& r : kCircular) entry(r.earlier, r.later) = on ? r.entry : SharedPair{};
 }
 
 void SharedPairTable::set_hyperbolic(bool on) {
+  prepared_options_ = -1;
   if (rows_ <= static_cast<std::size_t>(kRowCotanh)) return;
   auto relate = [&](int32_t a, int32_t b) { entry(a, b) = on ? exponential_entry(a, b) : SharedPair{}; };
   for (int32_t h : kHyperbolic) {
@@ -230,6 +236,19 @@ void SharedPairTable::set_hyperbolic(bool on) {
     for (int32_t other : kHyperbolic)
       if (other != h) relate(h, other);
   }
+}
+
+void SharedPairTable::prepare(const TArrayFuncList& table, bool circular, bool hyperbolic) {
+  const int options = (circular ? 1 : 0) + (hyperbolic ? 2 : 0);
+  bool same = options == prepared_options_ && prepared_kinds_.size() == table.size();
+  for (std::size_t r = 0; same && r < table.size(); ++r) same = prepared_kinds_[r] == table[r].kind;
+  if (same) return;
+  fit(table);
+  set_circular(circular);
+  set_hyperbolic(hyperbolic);
+  prepared_kinds_.resize(table.size());
+  for (std::size_t r = 0; r < table.size(); ++r) prepared_kinds_[r] = table[r].kind;
+  prepared_options_ = options;
 }
 
 SharedPair SharedPairTable::at(int32_t earlier, int32_t later) const {

@@ -30,6 +30,9 @@ class SharedPairTable {
   void set_circular(bool on);
   // The exponential and the hyperbolic sine, cosine, tangent and cotangent (option 69).
   void set_hyperbolic(bool on);
+  // fit, set_circular and set_hyperbolic, skipped when neither the rows' kinds nor the
+  // two options changed since the last call: every compile asks for the table.
+  void prepare(const TArrayFuncList& table, bool circular, bool hyperbolic);
 
   SharedPair at(int32_t earlier, int32_t later) const;
   std::size_t rows() const { return rows_; }
@@ -39,6 +42,8 @@ class SharedPairTable {
 
   std::size_t rows_ = 0;
   std::vector<SharedPair> entries_;
+  std::vector<int32_t> prepared_kinds_;  // the kinds of the rows at the last prepare
+  int prepared_options_ = -1;            // circular + 2 * hyperbolic then; -1: never
 };
 
 struct SharedValueStats {

@@ -65,9 +65,7 @@ void run_passes(TQuorvexH& e, Levels& l, CompileStatistics& stats) {
   }
 
   if (straight) {
-    e.shared_pairs.fit(e.table);
-    e.shared_pairs.set_circular(o.shared_circular);
-    e.shared_pairs.set_hyperbolic(o.shared_hyperbolic);
+    e.shared_pairs.prepare(e.table, o.shared_circular, o.shared_hyperbolic);
     const SharedValueStats s = plan_shared_values(l.levels, e.table, e.shared_pairs, o.shared_chain);
     stats.shared_reuses = s.reuses;
     stats.longest_chain = s.longest_chain;
