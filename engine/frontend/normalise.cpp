@@ -62,7 +62,7 @@ std::string rewrite_integer_parts(std::string_view in) {
 
 std::string normalise(std::string_view text, bool extended_syntax) {
   std::string t = text.empty() ? std::string("0") : std::string(text);
-  if (extended_syntax) {
+  if (extended_syntax && t.find_first_of("|[]{}") != std::string::npos) {
     t = rewrite_bars(t);
     t = rewrite_integer_parts(t);
     std::string out;
