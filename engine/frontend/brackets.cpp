@@ -18,6 +18,18 @@ std::vector<size_t> match_brackets(std::string_view t) {
   return match;
 }
 
+size_t closing_bracket(std::string_view t, size_t open) {
+  long depth = 0;
+  for (size_t i = open; i < t.size(); ++i) {
+    if (t[i] == '(') {
+      ++depth;
+    } else if (t[i] == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return kNoMatch;
+}
+
 Stripped strip_redundant(std::string_view t) {
   Stripped out;
   if (t.empty()) return out;

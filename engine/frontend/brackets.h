@@ -12,6 +12,9 @@ inline constexpr size_t kNoMatch = static_cast<size_t>(-1);
 
 // match[i] is the index of the bracket that pairs with t[i], or kNoMatch.
 std::vector<size_t> match_brackets(std::string_view t);
+// The bracket that closes the "(" at `open`, or kNoMatch; the same as
+// match_brackets(t)[open] without the table.
+size_t closing_bracket(std::string_view t, size_t open);
 
 struct Stripped {
   std::string text;

@@ -137,7 +137,7 @@ std::optional<ParsedLevel> LevelParser::call(std::string_view text, bool short_p
 
   const size_t open = t.find('(');
   if (open == std::string::npos) return std::nullopt;
-  const size_t close = match_brackets(t)[open];
+  const size_t close = closing_bracket(t, open);
   if (close == kNoMatch) return std::nullopt;
   size_t name_start = open;
   while (name_start > 0 && !is_bound(t[name_start - 1])) --name_start;
@@ -487,7 +487,7 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
   }
   const size_t open = body.find('(');
   if (open != std::string::npos && body.back() == ')' &&
-      match_brackets(body)[open] == body.size() - 1) {
+      closing_bracket(body, open) == body.size() - 1) {
     const auto var = fe_.variable(body.substr(0, open));
     if (var && is_array(fe_.variable_type(*var))) {
       ParsedLevel p = terminal(kRowLDSV, t);

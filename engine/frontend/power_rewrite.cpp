@@ -23,7 +23,7 @@ std::vector<long> depths(std::string_view t) {
 
 // Removes one pair of brackets that encloses the whole operand.
 std::string unwrap(std::string_view s) {
-  if (s.size() >= 2 && s.front() == '(' && match_brackets(s)[0] == s.size() - 1)
+  if (s.size() >= 2 && s.front() == '(' && closing_bracket(s, 0) == s.size() - 1)
     return std::string(s.substr(1, s.size() - 2));
   return std::string(s);
 }
