@@ -67,6 +67,9 @@ class TQuorvexH {
   void free_all();
 
   CompileSettings compile_settings(const ResultDescriptor& result) const;
+  // The engine's code generator, which also measures for the planning passes: one
+  // generator keeps its buffers from compile to compile.
+  TCompiler& compiler() { return compiler_; }
   // The value of one level run on its own, for calls of constants folded while compiling.
   long double evaluate_level(const TFunc& level);
 

@@ -41,7 +41,7 @@ void run_passes(TQuorvexH& e, Levels& l, CompileStatistics& stats) {
         l.levels, e.table, [&e](const TFunc& f) { return e.evaluate_level(f); });
 
   const bool plan = depths_known(l.levels, e.table);
-  TCompiler compiler(e.table, e.names);
+  TCompiler& compiler = e.compiler();
   const CompileSettings settings = e.compile_settings({});
   // A measure is a whole dry run of the code generator; the spill planning takes the
   // reordering's one again when nothing between them changed the levels.

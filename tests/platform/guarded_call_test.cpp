@@ -92,7 +92,13 @@ char* locked_pages() {
   return pages;
 }
 char* registered_page() { return locked_pages() + getpagesize(); }
-char read_byte(const char* p) { return *static_cast<const volatile char*>(p); }
+// The load is written in assembly: the faults under test are the processor's, and a null
+// load in C++ is undefined behaviour that a sanitizer reports before it reaches the processor.
+char read_byte(const char* p) {
+  char value;
+  asm volatile("movb (%1), %0" : "=q"(value) : "r"(p) : "memory");
+  return value;
+}
 
 void read_registered_first_byte() { read_byte(registered_page()); }
 void read_registered_last_byte() { read_byte(registered_page() + getpagesize() - 1); }

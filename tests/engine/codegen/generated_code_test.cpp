@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/codegen/compiled_function.h"
@@ -34,6 +36,15 @@ class GeneratedCode : public ::testing::Test {
   double d = 0;
 };
 
+// A 32-bit field of an instruction: it sits at any byte offset, so it is copied out.
+template <class T>
+T field_at(const Bytes& code, size_t at) {
+  T value;
+  if (at + sizeof value > code.size()) throw std::out_of_range("field beyond the code");
+  std::memcpy(&value, code.data() + at, sizeof value);
+  return value;
+}
+
 bool contains(const Bytes& code, const Bytes& run) {
   return std::search(code.begin(), code.end(), run.begin(), run.end()) != code.end();
 }
@@ -50,7 +61,7 @@ TEST_F(GeneratedCode, OneTimesXPlusZeroIsTheLoadAlone) {
   const Bytes c = code("1*x+0");
   ASSERT_EQ(c.size(), 7u);
   EXPECT_EQ(Bytes(c.begin(), c.begin() + 2), (Bytes{0xDB, 0x2D}));
-  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(&c[2]), addr32(&x));
+  EXPECT_EQ(field_at<uint32_t>(c, 2), addr32(&x));
   EXPECT_EQ(c.back(), 0xC3);
 }
 
@@ -82,12 +93,12 @@ TEST_F(GeneratedCode, ConditionalJumpSkipsTheFirstBranchAndItsJump) {
   const auto at = std::search(c.begin(), c.end(), compare.begin(), compare.end());
   ASSERT_NE(at, c.end());
   const size_t rel_at = static_cast<size_t>(at - c.begin()) + compare.size();
-  const int32_t rel = *reinterpret_cast<const int32_t*>(&c[rel_at]);
+  const int32_t rel = field_at<int32_t>(c, rel_at);
   const size_t branch = rel_at + 4;
   // The first branch ends with the unconditional jump E9 rel32 that skips the second.
   ASSERT_LT(branch + rel - 1, c.size());
   EXPECT_EQ(c[branch + rel - 5], 0xE9);
-  const int32_t rel2 = *reinterpret_cast<const int32_t*>(&c[branch + rel - 4]);
+  const int32_t rel2 = field_at<int32_t>(c, branch + rel - 4);
   // After the second branch only the restore of EAX (written by fnstsw) and the return.
   EXPECT_EQ(Bytes(c.begin() + branch + rel + rel2, c.end()), (Bytes{0x58, 0xC3}));
   for (long double xv : {3.0L, -3.0L}) {
