@@ -67,13 +67,14 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
     const size_t length = nodes[i].f.text.size();
     if (length > budget) syntax_error(kErrOutOfMemory);
     budget -= length;
-    ParsedLevel parsed;
-    try {
-      parsed = parser.parse(nodes[i].f.text);
-    } catch (const ESyntaxError& e) {
-      if (nodes[i].context < 0) throw;
-      throw ESyntaxError(e.code(), nodes[nodes[i].context].if_fragment);
-    }
+    ParsedLevel parsed = [&] {
+      try {
+        return parser.parse(nodes[i].f.text);
+      } catch (const ESyntaxError& e) {
+        if (nodes[i].context < 0) throw;
+        throw ESyntaxError(e.code(), nodes[nodes[i].context].if_fragment);
+      }
+    }();
     Node& node = nodes[i];
     // What the parent placed stays: the operand kind, the slot, the package member and
     // the text as the parent cut it.
@@ -93,13 +94,12 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
     int previous = -1;
     const int first_new = static_cast<int>(nodes.size());
     for (size_t k = 0; k < parsed.children.size(); ++k) {
-      Node child;
+      Node& child = nodes.emplace_back();
       child.f.text = std::move(parsed.children[k].text);
       child.f.kind = parsed.children[k].kind;
       child.f.depth = depth + static_cast<int32_t>(k);
       child.parent = i;
       child.context = context;
-      nodes.push_back(std::move(child));
       const int index = static_cast<int>(nodes.size() - 1);
       (previous < 0 ? nodes[i].first_child : nodes[previous].next_sibling) = index;
       previous = index;
