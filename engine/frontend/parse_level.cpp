@@ -47,6 +47,18 @@ bool is_integer_short(const ShortForm& f) {
   return is_integer_constant(f) || f.cls == kClassIntLinear || f.cls == kClassIntSum;
 }
 
+constexpr std::pair<std::string_view, int32_t> kJumps[] = {
+    {"#JMP", 1}, {"#JMPE", 2}, {"#JMPEL", 3}, {"#JMPEB", 4},
+    {"#JMPB", 5}, {"#JMPL", 6}, {"#JMPNE", 7}};
+
+bool is_marker(std::string_view t) {
+  if (t.empty() || t[0] != '#') return false;
+  if (t == "#FLD1" || t == "#FLDZ") return true;
+  for (const auto& jump : kJumps)
+    if (t == jump.first) return true;
+  return false;
+}
+
 void set_scale(TFunc& f, long double s, long double t) {
   f.scale = s;
   f.offset = t;
@@ -104,6 +116,9 @@ ShortForm LevelParser::classify(std::string_view text) {
 }
 
 ParsedLevel LevelParser::parse(std::string_view text) {
+  // The markers a conditional places ("#JMP", "#FLD1", ...) end as leaves; unless a
+  // name spells one, no other path takes them.
+  if (is_marker(text) && !fe_.variable(text) && !fe_.constant(text)) return leaf(text, false);
   if (short_forms())
     if (auto p = short_form_path(text)) return std::move(*p);
 
@@ -514,9 +529,6 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
       return p;
     }
   }
-  static constexpr std::pair<std::string_view, int32_t> kJumps[] = {
-      {"#JMP", 1}, {"#JMPE", 2}, {"#JMPEL", 3}, {"#JMPEB", 4},
-      {"#JMPB", 5}, {"#JMPL", 6}, {"#JMPNE", 7}};
   for (const auto& [name, form] : kJumps) {
     if (t == name) {
       ParsedLevel p = terminal(kRowJMP, t);
