@@ -5,7 +5,6 @@
 #include "engine/frontend/shared_values.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace kvtf::engine {
 namespace {
@@ -100,7 +99,7 @@ class Planner {
   }
 
   // Groups chains that may match: same calls below the top, same arguments.
-  uint64_t signature(int top, int32_t e) const {
+  uint32_t signature(int top, int32_t e) const {
     // 32-bit FNV-1a: a 64-bit multiply per byte costs three on this target, and equal
     // signatures are only candidates that chains_match checks.
     uint32_t h = 2166136261u;
@@ -140,22 +139,22 @@ class Planner {
 
   void plan_length(int32_t e) {
     const int n = static_cast<int>(levels_.size()) - 1;
-    std::unordered_map<uint64_t, std::vector<int>> groups;
-    std::vector<std::pair<int, uint64_t>> tops;
     std::vector<int> ends;
     for (int top = 1; top <= n; ++top)
       if (ends_chain(top, e)) ends.push_back(top);
     if (ends.size() < 2) return;  // a chain shares only with a later one
-    for (int top : ends) {
-      const uint64_t key = signature(top, e);
-      groups[key].push_back(top);
-      tops.push_back({top, key});
-    }
-    for (const auto& [i, key] : tops) {
+    // (signature, top) in the order of the tops, and sorted: the chains of one signature
+    // after a given top are a run of the sorted list.
+    std::vector<std::pair<uint32_t, int>> tops;
+    tops.reserve(ends.size());
+    for (int top : ends) tops.push_back({signature(top, e), top});
+    std::vector<std::pair<uint32_t, int>> sorted = tops;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [key, i] : tops) {
       if (levels_[i].cache_state != kCacheNone) continue;
-      const std::vector<int>& group = groups[key];
-      for (int h : group) {
-        if (h <= i) continue;
+      for (auto it = std::upper_bound(sorted.begin(), sorted.end(), std::pair{key, i});
+           it != sorted.end() && it->first == key; ++it) {
+        const int h = it->second;
         TFunc& later = levels_[h];
         if (later.func == kRowNOP) continue;
         const SharedPair pair = pairs_.at(levels_[i].func, later.func);
