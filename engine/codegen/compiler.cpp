@@ -81,7 +81,9 @@ void TCompiler::generate(TArrayOfTFunc& levels, Strategy strategy, uint32_t slot
   }
 
   const int n = static_cast<int>(levels.size()) - 1;
-  children_.assign(levels.size(), {});
+  // Cleared, not reassigned: the lists keep their room from the last compile.
+  children_.resize(levels.size());
+  for (auto& c : children_) c.clear();
   for (int i = 1; i <= n; ++i)
     if (levels[i].parent > 0) children_[levels[i].parent].push_back(i);
   for (auto& c : children_)
