@@ -10,6 +10,7 @@
 #include "engine/frontend/folding.h"
 #include "engine/frontend/power_rewrite.h"
 #include "engine/frontend/short_forms.h"
+#include "engine/frontend/text.h"
 
 namespace kvtf::engine {
 namespace {
@@ -106,7 +107,7 @@ ShortForm LevelParser::classify(std::string_view text) {
   // the nesting depth.
   // An atom classifies faster than a look-up.
   constexpr size_t kLongest = 256;
-  if (text.size() > kLongest || text.find_first_of("+-*/") == std::string_view::npos)
+  if (text.size() > kLongest || !has_any(text, "+-*/"))
     return engine::classify(text, fe_);
   const auto it = classified_.find(text);
   if (it != classified_.end()) return it->second;

@@ -3,6 +3,7 @@
 
 #include "engine/frontend/brackets.h"
 #include "engine/frontend/engine_errors.h"
+#include "engine/frontend/text.h"
 
 namespace kvtf::engine {
 namespace {
@@ -51,7 +52,7 @@ size_t operand_start(std::string_view t, const std::vector<long>& d, size_t end)
 
 std::string rewrite_power_and_factorial(std::string_view text) {
   std::string t(text);
-  if (text.find_first_of("!^") == std::string_view::npos) return t;
+  if (!has_any(text, "!^")) return t;
   for (size_t bang; (bang = last_depth0(t, '!')) != std::string::npos;) {
     const std::vector<long> d = depths(t);
     const size_t start = operand_start(t, d, bang);

@@ -7,6 +7,7 @@
 
 #include "engine/frontend/brackets.h"
 #include "engine/frontend/folding.h"
+#include "engine/frontend/text.h"
 
 namespace kvtf::engine {
 namespace {
@@ -229,7 +230,7 @@ namespace {
 // The class is what the linear form would give, without cutting the text into pieces;
 // nothing when the text is not one atom.
 std::optional<ShortForm> atom_form(std::string_view t, const FrontEnd& fe) {
-  if (t.find_first_of("+*/()") != std::string_view::npos || t.find('-', 1) != std::string_view::npos)
+  if (has_any(t, "+*/()") || (t.size() > 1 && has_any(t.substr(1), "-")))
     return std::nullopt;
   ShortForm f;
   if (const auto v = atom_value(t, fe)) {
