@@ -105,6 +105,12 @@ class CodeBuffer {
   std::span<const uint8_t> code() const { return code_; }
   std::size_t size() const { return code_.size(); }
   std::vector<uint8_t> take_code();
+  // Empties the code and keeps its room for the next one, unless it grew large.
+  void clear_code() {
+    constexpr std::size_t kKeptRoom = 64 * 1024;
+    if (code_.capacity() > kKeptRoom) code_ = {};
+    code_.clear();
+  }
   // A function row's inline sequence, copied as it is (no depth effect).
   void append(std::span<const uint8_t> bytes);
   // Writes a jump displacement at the offset a jump emitter returned.

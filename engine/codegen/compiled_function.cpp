@@ -50,7 +50,7 @@ uint32_t place_code(TFunction& f, std::span<const uint8_t> code, ConstCell* cons
 
 uint32_t place_code(TFunction& f, CodeBuffer& buffer, kvtf::ExecutablePool& pool) {
   const uint32_t offset = place_code(f, buffer.code(), nullptr, pool);
-  buffer.take_code();
+  buffer.clear_code();
   f.constants = buffer.take_constants();
   return offset;
 }
