@@ -57,7 +57,7 @@ ParsedLevel LevelParser::special_form(int row, std::vector<std::string> args,
 }
 
 ParsedLevel LevelParser::conditional(std::vector<std::string> args, std::string_view args_text) {
-  const std::string fragment = "if(" + std::string(args_text) + ")";
+  std::string fragment = "if(" + std::string(args_text) + ")";
   if (args.empty() || args.size() > 3) syntax_error(kErrArgumentCount, fragment);
   const Stripped cond = strip_redundant(args[0]);
   if (cond.negate) syntax_error(kErrArgumentCount, fragment);
@@ -69,7 +69,7 @@ ParsedLevel LevelParser::conditional(std::vector<std::string> args, std::string_
   for (size_t i = 0; i < c.size() && !found; ++i) {
     if (c[i] == '(') ++depth;
     if (c[i] == ')') --depth;
-    if (depth != 0) continue;
+    if (depth != 0 || (c[i] != '<' && c[i] != '>' && c[i] != '=')) continue;
     for (const Comparison& cmp : kComparisons) {
       if (c.compare(i, cmp.text.size(), cmp.text) == 0) {
         found = &cmp;
@@ -82,14 +82,17 @@ ParsedLevel LevelParser::conditional(std::vector<std::string> args, std::string_
 
   ParsedLevel p;
   p.f.func = kRowIFNOP;
-  p.if_fragment = fragment;
-  const std::string first = args.size() >= 2 ? args[1] : "#FLD1";
-  const std::string second = args.size() == 3 ? args[2] : "#FLDZ";
-  for (std::string text : {c.substr(0, at), c.substr(at + found->text.size()),
-                           std::string(found->jump), first, std::string("#JMP"), second}) {
-    p.children.push_back({std::move(text), kOpFirst});
-    p.f.operand_kinds.push_back(kOpFirst);
-  }
+  p.if_fragment = std::move(fragment);
+  std::string first = args.size() >= 2 ? std::move(args[1]) : "#FLD1";
+  std::string second = args.size() == 3 ? std::move(args[2]) : "#FLDZ";
+  p.children.reserve(6);
+  p.children.push_back({c.substr(0, at), kOpFirst});
+  p.children.push_back({c.substr(at + found->text.size()), kOpFirst});
+  p.children.push_back({std::string(found->jump), kOpFirst});
+  p.children.push_back({std::move(first), kOpFirst});
+  p.children.push_back({"#JMP", kOpFirst});
+  p.children.push_back({std::move(second), kOpFirst});
+  p.f.operand_kinds.assign(6, kOpFirst);
   return p;
 }
 
