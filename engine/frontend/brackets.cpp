@@ -89,10 +89,13 @@ std::vector<size_t> depth0_positions(std::string_view t, std::string_view set, s
 std::vector<std::string> split_depth0(std::string_view t, char sep) {
   std::vector<std::string> out;
   size_t start = 0;
-  for (size_t p : depth0_positions(t, std::string_view(&sep, 1), 0)) {
-    out.emplace_back(t.substr(start, p - start));
-    start = p + 1;
-  }
+  visit_depth0(t, 0, [&](size_t i) {
+    if (t[i] == sep) {
+      out.emplace_back(t.substr(start, i - start));
+      start = i + 1;
+    }
+    return true;
+  });
   out.emplace_back(t.substr(start));
   return out;
 }

@@ -238,7 +238,7 @@ ParsedLevel LevelParser::one_argument(int row, const std::string& arg) {
   const int32_t kind = fe_.table[row].kind;
   p.f.form = 1;
   if (short_forms()) {
-    const ShortForm a = classify(arg);
+    ShortForm a = classify(arg);
     if (kind == kKindReal) {
       static constexpr int32_t kForm[] = {1, 2, 5, 3, 4};  // by class 0, 1, 2, 3, 4
       if (a.cls >= kClassNone && a.cls <= kClassProduct) p.f.form = kForm[a.cls];
@@ -247,7 +247,7 @@ ParsedLevel LevelParser::one_argument(int row, const std::string& arg) {
     } else if (a.cls == kClassIntSum) {
       p.f.form = 3;
     }
-    if (p.f.form != 1) p.f.args[0] = a;
+    if (p.f.form != 1) p.f.args[0] = std::move(a);
   }
   if (p.f.form == 1) add_child(p, arg, kOpFirst);
   return p;
@@ -299,12 +299,12 @@ ParsedLevel LevelParser::two_arguments(int row, const std::string& u_text,
   const int ucol = short_forms() ? real_column(u) : 0;
   if (one_arg_of_v) {
     p.f.form = is_integer_constant(v) || v.cls == kClassIntLinear ? 2 : 3;
-    p.f.args[0] = v;
+    p.f.args[0] = std::move(v);
     return p;
   }
   if (one_arg_of_u) {
     p.f.form = ucol + 1;  // forms 5..8 of the two-argument table, less four
-    if (ucol != 0) p.f.args[0] = u;
+    if (ucol != 0) p.f.args[0] = std::move(u);
     else add_child(p, u_text, kOpFirst);
     return p;
   }
@@ -325,8 +325,8 @@ ParsedLevel LevelParser::two_arguments(int row, const std::string& u_text,
                                              : (p.f.form == 1 || p.f.form == 5 || p.f.form == 9 ||
                                                 p.f.form == 11);
   const bool v_child = kind == kKindRealInt ? vcol == 2 : p.f.form <= 4;
-  if (!u_child) p.f.args[0] = u;
-  if (!v_child) p.f.args[1] = v;
+  if (!u_child) p.f.args[0] = std::move(u);
+  if (!v_child) p.f.args[1] = std::move(v);
   if (u_child) add_child(p, u_text, kOpFirst);
   if (v_child) add_child(p, v_text, kOpFirst);
   return p;
@@ -526,7 +526,7 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
       if (p.f.index_form == 3)
         add_child(p, index, kOpFirst);
       else
-        p.f.args[0] = f;
+        p.f.args[0] = std::move(f);
       return p;
     }
   }
