@@ -132,23 +132,22 @@ ParsedLevel LevelParser::parse(std::string_view text) {
     case ChainClass::Multiplicative: return product_chain(t, s.negate, 0, 1);
     case ChainClass::None: break;
   }
-  if (auto p = call(text, false)) return std::move(*p);
+  if (auto p = call(s, false)) return std::move(*p);
   return leaf(fe_.options.extended_syntax ? rewrite_power_and_factorial(t) : t, s.negate);
 }
 
 std::optional<ParsedLevel> LevelParser::short_form_path(std::string_view text) {
-  const Stripped s = strip_redundant(text);
+  Stripped s = strip_redundant(text);
   if (s.text.empty()) return std::nullopt;
   const ShortForm sf = classify(text);
   if (sf.cls != kClassNone) return short_form_level(sf, std::string(text));
-  return call(text, true);
+  return call(std::move(s), true);
 }
 
-std::optional<ParsedLevel> LevelParser::call(std::string_view text, bool short_path) {
-  const Stripped s = strip_redundant(text);
-  std::string t = s.text;
+std::optional<ParsedLevel> LevelParser::call(Stripped s, bool short_path) {
+  std::string t = std::move(s.text);
   if (t.empty()) return std::nullopt;
-  if (fe_.options.extended_syntax && chain_class(t) == ChainClass::None)
+  if (fe_.options.extended_syntax && has_any(t, "!^") && chain_class(t) == ChainClass::None)
     t = rewrite_power_and_factorial(t);
 
   const size_t open = t.find('(');

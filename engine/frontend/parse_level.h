@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/frontend/brackets.h"
 #include "engine/frontend/front_end.h"
 #include "engine/frontend/levels.h"
 
@@ -32,7 +33,8 @@ class LevelParser {
  private:
   bool short_forms() const { return fe_.options.short_forms; }
   std::optional<ParsedLevel> short_form_path(std::string_view text);
-  std::optional<ParsedLevel> call(std::string_view text, bool short_path);
+  // The stripped text as a call s*f(args)+t, or nothing.
+  std::optional<ParsedLevel> call(Stripped s, bool short_path);
   ParsedLevel function_level(int row, std::string_view args, const std::string& level_text);
   ParsedLevel one_argument(int row, const std::string& arg);
   ParsedLevel two_arguments(int row, const std::string& u, const std::string& v);
