@@ -50,6 +50,15 @@ bool exceeds_range(std::string_view t) {
   return exponent.empty() || exponent.front() != '-';
 }
 
+// Whether every character is a bracket, a sign or one of `kept`: a text that normalises to
+// a number holds nothing else. The scan stops at the first other character, so testing a
+// long operand costs a few characters instead of unwrapping it bracket by bracket.
+bool only_wrapping(std::string_view text, std::string_view kept) {
+  for (char c : text)
+    if (c != '(' && c != ')' && c != '-' && kept.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
 }  // namespace
 
 NormalisedText normalise_text(std::string_view text) {
@@ -67,19 +76,24 @@ NormalisedText normalise_text(std::string_view text) {
   }
 }
 
-bool is_zero(std::string_view text) { return normalise_text(text).text == "0"; }
+bool is_zero(std::string_view text) {
+  return only_wrapping(text, "0") && normalise_text(text).text == "0";
+}
 
 bool is_one(std::string_view text) {
+  if (!only_wrapping(text, "1")) return false;
   const NormalisedText n = normalise_text(text);
   return n.text == "1" && !n.negative;
 }
 
 bool is_minus_one(std::string_view text) {
+  if (!only_wrapping(text, "1")) return false;
   const NormalisedText n = normalise_text(text);
   return n.text == "1" && n.negative;
 }
 
 std::optional<long double> text_number(std::string_view text) {
+  if (!only_wrapping(text, "0123456789.eE+")) return std::nullopt;
   const NormalisedText n = normalise_text(text);
   std::string_view t = n.text;
   if (!is_decimal(t)) return std::nullopt;
