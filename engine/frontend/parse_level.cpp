@@ -215,13 +215,17 @@ ParsedLevel LevelParser::function_level(int row, std::string_view args_text,
     syntax_error(kErrArgumentCount, level_text);
 
   ParsedLevel p;
+  // Internal rows reachable by name (@@IPWR ...) list an arity their kind does not read,
+  // so the count the kind reads is checked as well.
   switch (r.kind) {
     case kKindReal:
     case kKindIntArg:
+      if (args.size() != 1) syntax_error(kErrArgumentCount, level_text);
       p = one_argument(row, args[0]);
       break;
     case kKindRealReal:
     case kKindRealInt:
+      if (args.size() != 2) syntax_error(kErrArgumentCount, level_text);
       p = two_arguments(row, args[0], args[1]);
       break;
     default:

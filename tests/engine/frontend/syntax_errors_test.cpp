@@ -47,6 +47,9 @@ TEST_F(SyntaxErrors, CodesAndFragments) {
         {"power(x,)", kErrMissingArgument, "power(x,)"},
         {"sin(x,y)", kErrArgumentCount, "sin(x,y)"},
         {"logn(x)", kErrArgumentCount, "logn(x)"},
+        // An internal row named in the text: its listed arity is not what its kind reads.
+        {"@@IPWR(2)", kErrArgumentCount, "@@IPWR(2)"},
+        {"x^@@IPWR(n-7)", kErrArgumentCount, "@@IPWR(n-7)"},
         {"foo(1)", kErrUnknownFunction, "foo"},
         {"2*foo(1)+1", kErrUnknownFunction, "foo"},
         {"2*-3", kErrMissingExpression, "2*"},
