@@ -1,6 +1,8 @@
 // Formulas compiled to code and run, against the same expressions computed in C++
 // long double, under every combination of the code-generation settings that must not
 // change a value beyond rounding.
+#include <ostream>
+
 #include "tests/engine/interface/engine_fixture.h"
 #include "tests/engine/interface/value_cases.h"
 
@@ -16,6 +18,13 @@ struct Setting {
   int32_t spills = 2;
   bool shared = true;      // options 68 and 69
 };
+
+// Readable and stable in test names: printed bytes would include the padding.
+void PrintTo(const Setting& s, std::ostream* out) {
+  *out << "short_forms=" << s.short_forms << " limit=" << s.limit << " level=" << s.level_format
+       << " constants=" << s.constant_precision << " reordering=" << s.reordering
+       << " spills=" << s.spills << " shared=" << s.shared;
+}
 
 class Evaluation : public EngineTest, public ::testing::WithParamInterface<Setting> {};
 
