@@ -5,6 +5,7 @@
 // build/bin/compile_bench.
 #include <benchmark/benchmark.h>
 
+#include "bench/calculator_setting.h"
 #include "bench/median_reporter.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace {
 using namespace kvtf;
 
 long double x = 0.3L, y = 0.7L;
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 const char* const kShort[] = {
     "x",
@@ -98,15 +98,10 @@ void compile_and_free(benchmark::State& state) {
   state.counters["list"] = static_cast<double>(compiles_so_far);
 }
 
-
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  qxSetOption(31, 29, 0);
-  qxSetVariable(u"x", &x, 29);
-  qxSetVariable(u"y", &y, 29);
-  qxSetConstant(u"pi", &kPi, 29);
+  use_calculator_setting(x, y);
   // First, while the list is short.
   benchmark::RegisterBenchmark("compile_and_free/2*x+3", compile_and_free)
       ->Unit(benchmark::kMicrosecond)

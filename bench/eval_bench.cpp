@@ -5,6 +5,7 @@
 // reference and their geometric means; run build/bin/eval_bench.
 #include <benchmark/benchmark.h>
 
+#include "bench/calculator_setting.h"
 #include "bench/median_reporter.h"
 #include <muParser.h>
 
@@ -28,7 +29,6 @@ using Fn = long double (*)();
 // The variables live in 80-bit cells, as the calculator's do.
 long double x = 0, y = 0;
 long double sink = 0;
-constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 // ---- Native C++ long double -----------------------------------------------------------------
 
@@ -221,11 +221,7 @@ void print_summary(const std::map<std::string, double>& ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The calculator's setting: 80-bit value slots.
-  qxSetOption(31, 29, 0);
-  qxSetVariable(u"x", &x, 29);
-  qxSetVariable(u"y", &y, 29);
-  qxSetConstant(u"pi", &kPi, 29);
+  use_calculator_setting(x, y);
   for (const Formula& f : kFormulas) {
     const Fn q = compile_quorvex(f.quorvex);
     if (!q) {

@@ -103,9 +103,8 @@ ParsedLevel LevelParser::short_form_level(const ShortForm& sf, const std::string
 }
 
 ShortForm LevelParser::classify(std::string_view text) {
-  // Long texts are rarely met twice, and keeping them would cost memory in the square of
-  // the nesting depth.
-  // An atom classifies faster than a look-up.
+  // Not remembered: long texts, rarely met twice and costing memory in the square of the
+  // nesting depth, and texts without + - * /, which classify faster than a look-up.
   constexpr size_t kLongest = 256;
   if (text.size() > kLongest || !has_any(text, "+-*/"))
     return engine::classify(text, fe_);
