@@ -25,9 +25,10 @@ constexpr SyntaxRow kSyntaxRows[] = {
     {kDiffAdditionFunction, "ERROR AT ADDITION OF FUNCTION", "", 11},
 };
 
-// Calculation codes 1..8 in order: division by zero, invalid operation, overflow,
-// underflow, integer overflow, access violation, out of memory, stack overflow.
-constexpr int kCalcReturned[] = {203, 204, 205, 206, 207, 200, 201, 202};
+// Calculation codes 1..9 in order: division by zero, invalid operation, overflow,
+// underflow, integer overflow, access violation, out of memory, stack overflow, text too
+// large.
+constexpr int kCalcReturned[] = {203, 204, 205, 206, 207, 200, 201, 202, 220};
 
 constexpr std::string_view kTypeNames[] = {"Real", "Complex", "Array", "Integer"};
 

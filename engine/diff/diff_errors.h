@@ -32,6 +32,7 @@ enum DiffCalcCode : int {
   kCalcAccessViolation = 6,
   kCalcOutOfMemory = 7,
   kCalcStackOverflow = 8,
+  kCalcTextTooLarge = 9,  // the derivative texts outgrew their budget
 };
 
 // The message of a syntax code ("UNKNOWN SYMBOL:", "MISSING BRACKET \"(\"", ...); codes 8

@@ -41,7 +41,9 @@ std::optional<std::string> TQuorvexD::differentiate_once(std::string_view text) 
   try {
     const diff::ParseSettings parse{case_sensitive_functions_, alias_search_};
     diff::DiffTree tree = diff::parse_formula(text, names_, parse);
-    const diff::RuleContext rules{variable_, case_sensitive_names_, case_sensitive_functions_};
+    std::size_t budget = diff::kMaxDerivativeText * 16;
+    std::size_t& left = budget_ ? *budget_ : budget;
+    const diff::RuleContext rules{variable_, case_sensitive_names_, case_sensitive_functions_, &left};
     diff::TreeDerivative d = diff::differentiate_tree(tree, rules);
     // Terms inside compared values are copied, not differentiated, yet still need it.
     needs_numeric_ = d.used_numeric || d.text.find("@diff(") != std::string::npos;
@@ -69,6 +71,13 @@ bool TQuorvexD::differentiate(std::string_view text, int order, std::string& res
     if (c != ' ') current += c;
   }
   result = current;
+  // One budget for every round: a high order of a growing text stops, not just one round.
+  std::size_t budget = diff::kMaxDerivativeText * 16;
+  budget_ = &budget;
+  struct Reset {
+    std::size_t*& b;
+    ~Reset() { b = nullptr; }
+  } reset{budget_};
   for (int round = 0; round < order; ++round) {
     std::optional<std::string> next = differentiate_once(current);
     if (!next) return false;

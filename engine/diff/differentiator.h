@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ class Host;
 }
 
 namespace kvtf::engine {
+
+// The highest symbolic order the interface differentiates to, and the highest order of a
+// numeric derivative ("diffn" and the numeric terms of a symbolic one): order n costs
+// 15 * 11^(n-3) evaluations, 2.4 million at 8, and its digits are noise well before that.
+inline constexpr int kMaxDerivativeOrder = 16;
+inline constexpr int kMaxNumericOrder = 8;
 
 // Symbolic differentiation of formula texts.
 class TQuorvexD {
@@ -31,7 +38,7 @@ class TQuorvexD {
   // taken as given (blanks are the caller's business).
   std::optional<std::string> differentiate_once(std::string_view text);
   // Removes every blank, then differentiates `order` times, each round reading the
-  // previous round's result. `result` receives the last successful text (the text
+  // previous round's result; the rounds share one budget of text (DERIVATIVE TOO LARGE). `result` receives the last successful text (the text
   // itself before the first round); false when a round failed.
   bool differentiate(std::string_view text, int order, std::string& result);
 
@@ -70,6 +77,7 @@ class TQuorvexD {
   std::string error_fragment_;
   int calc_error_ = 0;
   bool needs_numeric_ = false;
+  std::size_t* budget_ = nullptr;  // the text budget of the running differentiate()
 };
 
 // The differentiator as the engine owns it: adds error reports through the host (a beep

@@ -380,6 +380,11 @@ TreeDerivative differentiate_tree(DiffTree& tree, const RuleContext& context) {
     DiffNode& n = tree.nodes[node];
     if (!n.needed) continue;
     std::string d = rules.derivative(node);
+    if (d.size() > kMaxDerivativeText) throw DiffCalcError(kCalcTextTooLarge);
+    if (context.text_budget) {
+      if (d.size() > *context.text_budget) throw DiffCalcError(kCalcTextTooLarge);
+      *context.text_budget -= d.size();
+    }
     n.derivative = n.negated ? "(-(" + d + "))" : "(" + d + ")";
     // The arguments' texts are in the parent's derivative now.
     for (int c = n.first_child; c >= 0; c = tree.nodes[c].next_sibling) {

@@ -18,6 +18,7 @@ struct Node {
   int next_sibling = -1;
   std::string if_fragment;  // errors below a conditional report its text
   int context = -1;         // the node of the nearest enclosing conditional, if any
+  bool marker = false;      // a jump or load its conditional placed
 };
 
 }  // namespace
@@ -65,11 +66,11 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
     const int i = todo.back();
     todo.pop_back();
     const size_t length = nodes[i].f.text.size();
-    if (length > budget) syntax_error(kErrOutOfMemory);
+    if (length > budget) syntax_error(kErrTooComplex);
     budget -= length;
     ParsedLevel parsed = [&] {
       try {
-        return parser.parse(nodes[i].f.text);
+        return nodes[i].marker ? parser.marker(nodes[i].f.text) : parser.parse(nodes[i].f.text);
       } catch (const ESyntaxError& e) {
         if (nodes[i].context < 0) throw;
         throw ESyntaxError(e.code(), nodes[nodes[i].context].if_fragment);
@@ -97,6 +98,7 @@ Levels build_levels(std::string_view normalised, const FrontEnd& fe,
       Node& child = nodes.emplace_back();
       child.f.text = std::move(parsed.children[k].text);
       child.f.kind = parsed.children[k].kind;
+      child.marker = parsed.children[k].marker;
       child.f.depth = depth + static_cast<int32_t>(k);
       child.parent = i;
       child.context = context;

@@ -30,6 +30,9 @@ constexpr ErrorRow kErrors[] = {
     {kErrNonexistentFunction, 216, "NONEXISTENT FUNCTION"},
     {kErrIncorrectArgument, 217, "INCORRECT ARGUMENT"},
     {kErrMissingArgument, 218, "MISSING ARGUMENT"},
+    {kErrTooComplex, 219, "FORMULA TOO COMPLEX"},
+    {kErrDerivativeTooLarge, 220, "DERIVATIVE TOO LARGE"},
+    {kErrInternal, 221, "INTERNAL ERROR"},
 };
 
 const ErrorRow* find(int code) {

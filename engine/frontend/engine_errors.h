@@ -29,6 +29,11 @@ enum ErrorCode : int {
   kErrNonexistentFunction = 29,
   kErrIncorrectArgument = 30,
   kErrMissingArgument = 31,
+  // Beyond the classic table: budgets and failures of the engine itself, so that none of
+  // them can pass as a user's mistake or as a lack of memory.
+  kErrTooComplex = 32,
+  kErrDerivativeTooLarge = 33,
+  kErrInternal = 34,
 };
 
 // The message of an engine code ("UNKNOWN SYMBOL", ...), empty for an unknown code.

@@ -52,14 +52,6 @@ constexpr std::pair<std::string_view, int32_t> kJumps[] = {
     {"#JMP", 1}, {"#JMPE", 2}, {"#JMPEL", 3}, {"#JMPEB", 4},
     {"#JMPB", 5}, {"#JMPL", 6}, {"#JMPNE", 7}};
 
-bool is_marker(std::string_view t) {
-  if (t.empty() || t[0] != '#') return false;
-  if (t == "#FLD1" || t == "#FLDZ") return true;
-  for (const auto& jump : kJumps)
-    if (t == jump.first) return true;
-  return false;
-}
-
 void set_scale(TFunc& f, long double s, long double t) {
   f.scale = s;
   f.offset = t;
@@ -116,9 +108,6 @@ ShortForm LevelParser::classify(std::string_view text) {
 }
 
 ParsedLevel LevelParser::parse(std::string_view text) {
-  // The markers a conditional places ("#JMP", "#FLD1", ...) end as leaves; unless a
-  // name spells one, no other path takes them.
-  if (is_marker(text) && !fe_.variable(text) && !fe_.constant(text)) return leaf(text, false);
   if (short_forms())
     if (auto p = short_form_path(text)) return std::move(*p);
 
@@ -532,19 +521,23 @@ ParsedLevel LevelParser::leaf(std::string_view text, bool negate) {
       return p;
     }
   }
+  syntax_error(kErrUnknownSymbol, t);
+}
+
+ParsedLevel LevelParser::marker(std::string_view text) {
   for (const auto& [name, form] : kJumps) {
-    if (t == name) {
-      ParsedLevel p = terminal(kRowJMP, t);
+    if (text == name) {
+      ParsedLevel p = terminal(kRowJMP, std::string(text));
       p.f.form = form;
       return p;
     }
   }
-  if (t == "#FLD1" || t == "#FLDZ") {
-    ParsedLevel p = terminal(kRowFLD, t);
-    p.f.form = t == "#FLD1" ? 1 : 2;
+  if (text == "#FLD1" || text == "#FLDZ") {
+    ParsedLevel p = terminal(kRowFLD, std::string(text));
+    p.f.form = text == "#FLD1" ? 1 : 2;
     return p;
   }
-  syntax_error(kErrUnknownSymbol, t);
+  throw std::logic_error("not a conditional's marker: " + std::string(text));
 }
 
 }  // namespace kvtf::engine

@@ -16,6 +16,7 @@ namespace kvtf::engine {
 struct Operand {
   std::string text;
   int32_t kind = kOpFirst;
+  bool marker = false;  // a jump or load a conditional placed ("#JMP", "#FLD1", ...)
 };
 
 struct ParsedLevel {
@@ -29,6 +30,9 @@ class LevelParser {
   explicit LevelParser(const FrontEnd& fe, bool package = false) : fe_(fe), package_(package) {}
 
   ParsedLevel parse(std::string_view text);
+  // The level of a marker that a conditional placed. Formula text never reaches this: a
+  // marker the user typed is an unknown symbol like any other.
+  ParsedLevel marker(std::string_view text);
 
  private:
   bool short_forms() const { return fe_.options.short_forms; }

@@ -83,15 +83,16 @@ ParsedLevel LevelParser::conditional(std::vector<std::string> args, std::string_
   ParsedLevel p;
   p.f.func = kRowIFNOP;
   p.if_fragment = std::move(fragment);
-  std::string first = args.size() >= 2 ? std::move(args[1]) : "#FLD1";
-  std::string second = args.size() == 3 ? std::move(args[2]) : "#FLDZ";
+  const bool has_first = args.size() >= 2, has_second = args.size() == 3;
+  std::string first = has_first ? std::move(args[1]) : "#FLD1";
+  std::string second = has_second ? std::move(args[2]) : "#FLDZ";
   p.children.reserve(6);
   p.children.push_back({c.substr(0, at), kOpFirst});
   p.children.push_back({c.substr(at + found->text.size()), kOpFirst});
-  p.children.push_back({std::string(found->jump), kOpFirst});
-  p.children.push_back({std::move(first), kOpFirst});
-  p.children.push_back({"#JMP", kOpFirst});
-  p.children.push_back({std::move(second), kOpFirst});
+  p.children.push_back({std::string(found->jump), kOpFirst, true});
+  p.children.push_back({std::move(first), kOpFirst, !has_first});
+  p.children.push_back({"#JMP", kOpFirst, true});
+  p.children.push_back({std::move(second), kOpFirst, !has_second});
   p.f.operand_kinds.assign(6, kOpFirst);
   return p;
 }

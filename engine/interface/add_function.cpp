@@ -3,6 +3,7 @@
 // cells of their own.
 #include <csignal>
 #include <cstring>
+#include <set>
 
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/text.h"
@@ -10,6 +11,7 @@
 #include "engine/interface/interface_state.h"
 #include "engine/interface/quorvex_lib.h"
 #include "engine/interface/utf16.h"
+#include "platform/guarded_call.h"
 
 namespace kvtf {
 
@@ -17,15 +19,13 @@ using namespace engine;
 
 namespace {
 
-constexpr int32_t kFormulaKind = 119;
-
 // The variable type of a parameter cell of a formula-defined function.
 std::optional<int32_t> parameter_type(int32_t code) {
   switch (code) {
-    case 26: return kVarFloat;
-    case 27: return kVarInt;
-    case 28: return kVarDouble;
-    case 29: return kVarExtended;
+    case Format::Float: return kVarFloat;
+    case Format::Integer: return kVarInt;
+    case Format::Double: return kVarDouble;
+    case Format::Extended: return kVarExtended;
     default: return std::nullopt;
   }
 }
@@ -65,33 +65,41 @@ std::string rename_parameter(const std::string& body, const std::string& param,
 
 // The checks of a descriptor; false when the addition must fail.
 bool descriptor_valid(const FunctionDescriptor& d) {
-  const bool inline_kind = d.kind >= 105 && d.kind <= 108;
+  const bool inline_kind = d.kind >= Kind::IntegerInEax && d.kind <= Kind::TwoReals;
   if (!kind_of_code(d.kind)) return false;
-  if (d.routine == 0 && (d.code == nullptr || d.code_length <= 0) && d.kind != kFormulaKind) return false;
+  if (d.routine == 0 && (d.code == nullptr || d.code_length <= 0) && d.kind != Kind::FormulaFunction) return false;
   if (d.code && d.code_length > 0 && !inline_kind) return false;
-  if (d.extra_depth != 117 && (d.extra_depth < 0 || d.extra_depth > 8)) return false;
-  if ((d.kind == 104 || d.kind == 110 || d.kind == 114) && d.caller_cleans != 0 && d.caller_cleans != 1)
+  if (d.extra_depth != kNoDepthFigure && (d.extra_depth < 0 || d.extra_depth > 8)) return false;
+  if ((d.kind == Kind::SlotsPushed || d.kind == Kind::ValuesPushed || d.kind == Kind::ListPushed) &&
+      d.caller_cleans != 0 && d.caller_cleans != 1)
     return false;
-  if (d.kind == 110 && d.arity > 1 && d.arg_order != 115 && d.arg_order != 116) return false;
+  if (d.kind == Kind::ValuesPushed && d.arity > 1 && d.arg_order != ArgumentOrder::LastToFirst &&
+      d.arg_order != ArgumentOrder::FirstToLast)
+    return false;
   if (!inline_kind && d.push_extra != 0 && d.push_extra != 1) return false;
   auto type_ok = [&](int32_t code) {
     if (!format_of_type_code(code)) return false;
-    if (d.kind >= 111 && d.kind <= 114 && (code < 26 || code > 29)) return false;
+    if (d.kind >= Kind::ListInEaxEbx && d.kind <= Kind::ListPushed &&
+        (code < Format::Float || code > Format::Extended))
+      return false;
     return true;
   };
   if (!type_ok(d.type) && !(d.type == 0 && d.arity == 0)) return false;
   if (d.types)
     for (int32_t k = 0; k < d.arity; ++k)
       if (!type_ok(d.types[k])) return false;
-  if (inline_kind && d.extra_depth == 117) return false;
-  if (d.kind == 109 && (d.arity < 1 || d.arity > 8)) return false;
+  if (inline_kind && d.extra_depth == kNoDepthFigure) return false;
+  if (d.kind == Kind::X87Stack && (d.arity < 1 || d.arity > 8)) return false;
   return true;
 }
 
-bool name_taken(const TArrayFuncList& table, const std::string& name) {
-  for (const TFuncList& row : table)
+bool name_taken(const TArrayFuncList& table, const std::string& name,
+                bool except_formula_defined = false) {
+  for (const TFuncList& row : table) {
+    if (except_formula_defined && row.kind == kKindFormulaDefined) continue;
     for (const std::string& n : row.names)
       if (!n.empty() && n == name) return true;
+  }
   return false;
 }
 
@@ -115,6 +123,11 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
     return false;
   }
   out.name = head.substr(0, open);
+  // Only an earlier definition of the same name may be replaced; any other function keeps it.
+  if (name_taken(s.engine.table, out.name, /*except_formula_defined=*/true)) {
+    s.fail(kErrAdditionFunction, out.name);
+    return false;
+  }
   std::vector<std::string> params;
   const std::string list = head.substr(open + 1, head.size() - open - 2);
   if (!list.empty()) {
@@ -122,6 +135,13 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
     for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
       params.push_back(list.substr(start, comma - start));
     params.push_back(list.substr(start));
+  }
+  std::set<std::string> distinct;
+  for (const std::string& p : params) {
+    if (!distinct.insert(s.engine.options.case_sensitive_names ? p : lower(p)).second) {
+      s.fail(kErrAdditionFunction, text);
+      return false;
+    }
   }
   std::string renamed = body;
   const bool per_argument = d.type == 30 || d.types != nullptr;
@@ -149,8 +169,14 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
   } catch (const ESyntaxError& e) {
     s.fail(e.code(), e.fragment());
     return false;
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
+    s.fail_internal(kErrOutOfMemory);
+    return false;
+  } catch (const Fault& e) {
     s.fail_internal(internal_error_code(e));
+    return false;
+  } catch (...) {
+    s.fail(kErrInternal, renamed);
     return false;
   }
   const TCompFunc* compiled = s.engine.find(handle);
@@ -181,8 +207,10 @@ void QX_STDCALL qxAddFunction(const char16_t* text, const FunctionDescriptor* de
     const FunctionDescriptor& d = *descriptor;
     TFuncList r;
     r.kind = *kind_of_code(d.kind);
-    r.arity = d.kind == 105 || d.kind == 106 ? 1 : d.kind == 107 || d.kind == 108 ? 2 : d.arity;
-    if (d.kind == kFormulaKind) {
+    r.arity = d.kind == Kind::IntegerInEax || d.kind == Kind::Real               ? 1
+              : d.kind == Kind::RealAndInteger || d.kind == Kind::TwoReals ? 2
+                                                                          : d.arity;
+    if (d.kind == Kind::FormulaFunction) {
       std::string compact;
       for (char c : t)
         if (c != ' ') compact += c;
@@ -201,17 +229,21 @@ void QX_STDCALL qxAddFunction(const char16_t* text, const FunctionDescriptor* de
         r.inline_flag = 1;
         r.code.assign(d.code, d.code + d.code_length);
       }
-      r.extra_depth = d.extra_depth == 117 ? -1 : d.extra_depth;
-      r.arg_format = *format_of_type_code(d.type == 0 ? 29 : d.type);
+      r.extra_depth = d.extra_depth == kNoDepthFigure ? -1 : d.extra_depth;
+      r.arg_format = *format_of_type_code(d.type == 0 ? Format::Extended : d.type);
       if (d.types)
         for (int32_t k = 0; k < d.arity; ++k) r.arg_formats.push_back(*format_of_type_code(d.types[k]));
       r.push_extra_arg = d.push_extra;
       r.extra_arg = d.extra_arg;
-      r.arg_order = d.arg_order == 116 ? 1 : 0;
+      r.arg_order = d.arg_order == ArgumentOrder::FirstToLast ? 1 : 0;
       r.caller_cleans = d.caller_cleans;
       r.clobbers = d.clobbers;
     }
-    if (name_taken(s.engine.table, t)) return;
+    // The name belongs to another function: nothing is added, and the caller learns why.
+    if (name_taken(s.engine.table, t)) {
+      s.fail(kErrAdditionFunction, t);
+      return;
+    }
     r.names = {std::string(), t};
     s.engine.table.push_back(std::move(r));
     s.engine.functions.invalidate();

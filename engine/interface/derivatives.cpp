@@ -76,6 +76,7 @@ long double QX_STDCALL diff4_routine(int32_t h, int32_t a, int32_t t) {
   return numeric(h, a, t, [=] { return fdDiff4(function_of(h), address_of(a), t); });
 }
 long double QX_STDCALL diffn_routine(int32_t h, int32_t a, int32_t t, int32_t n) {
+  if (n > kMaxNumericOrder) raise_as_fault(FaultKind::InvalidOperation);
   return numeric(h, a, t, [=] { return fdDiffN(function_of(h), address_of(a), t, n); });
 }
 
@@ -107,6 +108,10 @@ bool expand_numeric_terms(InterfaceState& s, std::string& text) {
                              std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.address))) +
                              "," + std::to_string(v.type);
     const int n = std::atoi(order.c_str());
+    if (n > kMaxNumericOrder) {
+      s.fail(kErrIncorrectArgument, order);
+      return false;
+    }
     const std::string call = n >= 1 && n <= 3 ? "diff" + std::to_string(n) + "(" + args + ")"
                                               : "diffn(" + args + "," + order + ")";
     text.replace(at, close - at + 1, call);
@@ -114,11 +119,18 @@ bool expand_numeric_terms(InterfaceState& s, std::string& text) {
   return true;
 }
 
+bool order_in_range(InterfaceState& s, int32_t order) {
+  if (order >= 0 && order <= kMaxDerivativeOrder) return true;
+  s.fail(kErrIncorrectArgument, std::to_string(order));
+  return false;
+}
+
 // The derivative text of `order`, expanded; nothing when something failed.
 std::optional<std::string> derivative_text(const char16_t* text, int32_t order) {
   InterfaceState& s = interface_state();
   s.clear_errors();
   s.diff.clear_errors();
+  if (!order_in_range(s, order)) return std::nullopt;
   std::string result;
   const bool ok = fdDiffExpr(s.diff, to_utf8(text), order, result);
   if (!expand_numeric_terms(s, result)) return std::nullopt;
@@ -178,6 +190,7 @@ void QX_STDCALL qxDerivativeText(const char16_t* text, int32_t order, std::u16st
     InterfaceState& s = interface_state();
     s.clear_errors();
     s.diff.clear_errors();
+    if (!order_in_range(s, order)) return;
     std::string result;
     fdDiffExpr(s.diff, to_utf8(text), order, result);
     if (!expand_numeric_terms(s, result)) return;

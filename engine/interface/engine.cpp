@@ -99,7 +99,7 @@ void TQuorvexH::free_all() {
 
 int internal_error_code(const std::exception& e) {
   const auto* fault = dynamic_cast<const Fault*>(&e);
-  if (!fault) return kErrOutOfMemory;
+  if (!fault) return kErrInternal;
   switch (fault->kind()) {
     case FaultKind::DivisionByZero: return kErrDivideOnZero;
     case FaultKind::InvalidOperation: return kErrInvalidOperation;

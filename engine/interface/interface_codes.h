@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/codegen/function_table.h"
+#include "engine/interface/quorvex_codes.h"
 
 namespace kvtf::engine {
 
@@ -15,9 +16,12 @@ struct KindCode {
 };
 
 inline constexpr KindCode kKindCodes[] = {
-    {100, -3}, {101, -4}, {102, -5}, {103, -6}, {104, -7}, {105, 1}, {106, 2}, {107, 3},
-    {108, 4}, {109, -8}, {110, -10}, {111, -11}, {112, -12}, {113, -13}, {114, -14},
-    {118, -15}, {119, -16},
+    {Kind::SlotsInEaxCallEbx, -3}, {Kind::SlotsInEbx, -4}, {Kind::SlotsInEcx, -5},
+    {Kind::SlotsInEdx, -6}, {Kind::SlotsPushed, -7}, {Kind::IntegerInEax, kKindIntArg},
+    {Kind::Real, kKindReal}, {Kind::RealAndInteger, kKindRealInt}, {Kind::TwoReals, kKindRealReal},
+    {Kind::X87Stack, -8}, {Kind::ValuesPushed, -10}, {Kind::ListInEaxEbx, -11},
+    {Kind::ListInEbxEcx, -12}, {Kind::ListInEcxEdx, -13}, {Kind::ListPushed, -14},
+    {Kind::AddressesPushed, -15}, {Kind::FormulaFunction, kKindFormulaDefined},
 };
 
 inline std::optional<int32_t> kind_of_code(int32_t code) {
@@ -36,23 +40,24 @@ inline std::optional<int32_t> code_of_kind(int32_t kind) {
 // formats, 30 one format per argument, 38 (and the arrays) an address.
 inline std::optional<int32_t> format_of_type_code(int32_t code) {
   switch (code) {
-    case 26: return kFormatFloat;
-    case 27: return kFormatInt;
-    case 28: return kFormatDouble;
-    case 29: return kFormatExtended;
-    case 30: return kFormatPerArgument;
-    case 38: case 70: case 71: case 72: case 73: return kFormatInt2;
+    case Format::Float: return kFormatFloat;
+    case Format::Integer: return kFormatInt;
+    case Format::Double: return kFormatDouble;
+    case Format::Extended: return kFormatExtended;
+    case Format::PerArgument: return kFormatPerArgument;
+    case Format::Address: case Format::ArrayDouble: case Format::ArrayExtended:
+    case Format::ArrayFloat: case Format::ArrayInteger: return kFormatInt2;
     default: return std::nullopt;
   }
 }
 
 inline int32_t type_code_of_format(int32_t format) {
   switch (format) {
-    case kFormatFloat: return 26;
-    case kFormatInt: return 27;
-    case kFormatDouble: return 28;
-    case kFormatExtended: return 29;
-    case kFormatPerArgument: return 30;
+    case kFormatFloat: return Format::Float;
+    case kFormatInt: return Format::Integer;
+    case kFormatDouble: return Format::Double;
+    case kFormatExtended: return Format::Extended;
+    case kFormatPerArgument: return Format::PerArgument;
     default: return 0;
   }
 }

@@ -9,6 +9,7 @@
 #include "engine/frontend/engine_errors.h"
 #include "engine/interface/interface_codes.h"
 #include "engine/interface/interface_state.h"
+#include "engine/interface/row_properties.h"
 #include "engine/interface/set_option.h"
 #include "engine/interface/utf16.h"
 #include "platform/guarded_call.h"
@@ -19,9 +20,6 @@ namespace kvtf {
 using namespace engine;
 
 namespace {
-
-constexpr int32_t kPackageOption = 67;
-constexpr int32_t kCallbackOption = 14;
 
 std::string without_spaces(const char16_t* text) {
   std::string t = to_utf8(text);
@@ -35,15 +33,19 @@ std::string without_spaces(const char16_t* text) {
 ResultDescriptor convert(const TypeDescriptor* d) {
   ResultDescriptor r;
   if (!d) return r;
-  r.location = d->location >= 57 && d->location <= 61 ? static_cast<uint32_t>(d->location - 56)
-                                                      : static_cast<uint32_t>(d->location);
-  r.format = d->format == 26 ? kFormatFloat : d->format == 27 ? kFormatInt
-             : d->format == 28 ? kFormatDouble : d->format == 29 ? kFormatExtended : 0;
+  r.location = d->location >= Location::Eax && d->location <= Location::Esp
+                   ? static_cast<uint32_t>(d->location - Location::Eax + 1)
+                   : static_cast<uint32_t>(d->location);
+  r.format = d->format == Format::Float ? kFormatFloat : d->format == Format::Integer ? kFormatInt
+             : d->format == Format::Double ? kFormatDouble
+             : d->format == Format::Extended ? kFormatExtended : 0;
   r.displacement = d->displacement;
   return r;
 }
 
-// Runs a compile and turns what it raises into the engine's codes.
+// Runs a compile and turns what it raises into the engine's codes: the user's mistakes,
+// the faults of constants evaluated while compiling, a lack of memory, and any other
+// failure of the engine itself as INTERNAL ERROR with the formula, never as one of those.
 uint32_t guarded_compile(InterfaceState& s, const std::string& text, const ResultDescriptor& result,
                          const PackageDescriptors* package) {
   s.clear_errors();
@@ -54,8 +56,10 @@ uint32_t guarded_compile(InterfaceState& s, const std::string& text, const Resul
     s.fail(e.code(), e.fragment());
   } catch (const std::bad_alloc&) {
     s.fail_internal(kErrOutOfMemory);
-  } catch (const std::exception& e) {
+  } catch (const Fault& e) {
     s.fail_internal(internal_error_code(e));
+  } catch (...) {
+    s.fail(kErrInternal, text);
   }
   return 0;
 }
@@ -70,52 +74,14 @@ void compile_package(InterfaceState& s) {
   s.last_package = guarded_compile(s, text, {}, &descriptors);
 }
 
-void set_row_property(InterfaceState& s, int32_t code, int32_t row_index, int32_t value) {
-  if (row_index <= 0 || static_cast<size_t>(row_index) >= s.engine.table.size()) return;
-  TFuncList& row = s.engine.table[row_index];
-  switch (code) {
-    case 38: row.routine = static_cast<uint32_t>(value); break;
-    case 39:
-      if (value == 0) {
-        row.inline_flag = 0;
-      } else {
-        // The value points to a byte array whose length sits in the 4 bytes before it.
-        const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(value));
-        int32_t length = 0;
-        std::memcpy(&length, bytes - 4, 4);
-        row.code.assign(bytes, bytes + (length > 0 ? length : 0));
-        row.inline_flag = 1;
-      }
-      break;
-    case 40: row.extra_depth = value == 117 ? -1 : value; break;
-    case 41: row.extra_arg = value; break;
-    case 42: row.arity = value; break;
-    case 43: row.arg_order = value == 116 ? 1 : 0; break;
-    case 44: row.arg_format = format_of_type_code(value).value_or(0); break;
-    case 45: {
-      const auto* codes = reinterpret_cast<const int32_t*>(static_cast<uintptr_t>(value));
-      int32_t count = 0;
-      if (codes) std::memcpy(&count, codes - 1, 4);
-      row.arg_formats.clear();
-      for (int32_t k = 0; k < count; ++k) row.arg_formats.push_back(format_of_type_code(codes[k]).value_or(0));
-      break;
-    }
-    case 46: row.clobbers = static_cast<uint32_t>(value); break;
-    case 47:
-      if (const auto kind = kind_of_code(value)) row.kind = *kind;
-      break;
-    default: break;
-  }
-}
-
 // Hands a text out in the string-return mode.
 void return_text(InterfaceState& s, const std::string& text, void* out) {
   s.returned_text = to_utf16(text);
   switch (s.string_mode) {
-    case 64:
+    case StringMode::Pointer:
       *static_cast<const char16_t**>(out) = s.returned_text.c_str();
       break;
-    case 74:
+    case StringMode::Codes:
       s.returned_codes.assign(1, static_cast<int32_t>(s.returned_text.size()));
       for (char16_t c : s.returned_text) s.returned_codes.push_back(c);
       *static_cast<const int32_t**>(out) = s.returned_codes.data();
@@ -150,22 +116,22 @@ void QX_STDCALL qxCommand(int32_t group, int32_t code) {
   try {
     InterfaceState& s = interface_state();
     TQuorvexH& e = s.engine;
-    if (group == '0') {
-      if (code == '1') e.names.zero_constants();
-      if (code == '2') e.names.zero_variables();
-      if (code == 'K') {
+    if (group == Command::Values) {
+      if (code == Command::ZeroConstants) e.names.zero_constants();
+      if (code == Command::ZeroVariables) e.names.zero_variables();
+      if (code == Command::ClearError) {
         s.error_code = 0;
         s.diff.clear_errors();
       }
-    } else if (group == '3') {
-      if (code == '1') {
+    } else if (group == Command::Remove) {
+      if (code == Command::RemoveConstants) {
         e.names.remove_constants();
-      } else if (code == '2') {
+      } else if (code == Command::RemoveVariables) {
         e.names.remove_variables();
-      } else if (code == '6') {
+      } else if (code == Command::RemoveFunctions) {
         e.table.resize(kBuiltinRows);
         e.functions.invalidate();
-      } else if (code == '7') {
+      } else if (code == Command::FreeAll) {
         e.free_all();
       } else if (!e.free(static_cast<uint32_t>(code))) {
         // Not a compiled function: a row whose function is removed.
@@ -178,7 +144,7 @@ void QX_STDCALL qxCommand(int32_t group, int32_t code) {
         for (size_t k = 1; k < row.names.size(); ++k) row.names[k] = "@@" + row.names[k];
         e.functions.invalidate();
       }
-    } else if (group == '8') {
+    } else if (group == Command::Unname) {
       if (code > 0 && static_cast<size_t>(code) < e.table.size()) {
         e.table[code].names.assign(2, std::string());
         e.functions.invalidate();
@@ -197,32 +163,40 @@ void QX_STDCALL qxGetErrorCode(int32_t* code) {
 void QX_STDCALL qxSetOption(int32_t option, int32_t value, int32_t extra) {
   try {
     InterfaceState& s = interface_state();
-    if ((option == 0 || option == 1) && value == kPackageOption) {
-      if (option == 1) {
+    if ((option == Option::Off || option == Option::On) && value == Option::Package) {
+      if (option == Option::On) {
         s.package_mode = true;
       } else if (s.package_mode) {
         compile_package(s);
       }
       return;
     }
-    if (option == kCallbackOption) {
+    if (option == Option::ErrorCallback) {
       s.callback = reinterpret_cast<ErrorCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
       return;
     }
-    if (option >= 38 && option <= 47) {
-      set_row_property(s, option, value, extra);
+    if (option >= Property::Routine && option <= Property::Last) {
+      s.clear_errors();
+      std::string fragment;
+      if (const int32_t code = set_row_property(s.engine.table, option, value, extra, fragment)) {
+        s.fail(code, fragment);
+      } else {
+        s.engine.functions.invalidate();
+      }
       return;
     }
-    if (option == 62) {
-      if (value == 63 || value == 64 || value == 65 || value == 74) s.string_mode = value;
+    if (option == Option::StringMode) {
+      if (value == StringMode::Managed || value == StringMode::Pointer ||
+          value == StringMode::ManagedToo || value == StringMode::Codes)
+        s.string_mode = value;
       return;
     }
     set_option(s.engine, option, value, extra);
     // The differentiator follows the case and message settings.
-    if (option == 0 || option == 1) {
-      if (value == 11) fdSet(s.diff, option, kDiffOptionCaseSensitiveNames);
-      if (value == 12) fdSet(s.diff, option, kDiffOptionCaseSensitiveFunctions);
-      if (value == 99) fdSet(s.diff, option, kDiffOptionMessages);
+    if (option == Option::Off || option == Option::On) {
+      if (value == Option::CaseSensitiveNames) fdSet(s.diff, option, kDiffOptionCaseSensitiveNames);
+      if (value == Option::CaseSensitiveFunctions) fdSet(s.diff, option, kDiffOptionCaseSensitiveFunctions);
+      if (value == Option::ShowErrorBox) fdSet(s.diff, option, kDiffOptionMessages);
     }
   } catch (...) {
   }
@@ -232,14 +206,14 @@ void QX_STDCALL qxSetVariable(const char16_t* name, void* address, int32_t type)
   try {
     int32_t internal = 0;
     switch (type) {
-      case 26: internal = kVarFloat; break;
-      case 27: internal = kVarInt; break;
-      case 28: internal = kVarDouble; break;
-      case 29: internal = kVarExtended; break;
-      case 70: internal = kVarArrayDouble; break;
-      case 71: internal = kVarArrayExtended; break;
-      case 72: internal = kVarArrayFloat; break;
-      case 73: internal = kVarArrayInt; break;
+      case Format::Float: internal = kVarFloat; break;
+      case Format::Integer: internal = kVarInt; break;
+      case Format::Double: internal = kVarDouble; break;
+      case Format::Extended: internal = kVarExtended; break;
+      case Format::ArrayDouble: internal = kVarArrayDouble; break;
+      case Format::ArrayExtended: internal = kVarArrayExtended; break;
+      case Format::ArrayFloat: internal = kVarArrayFloat; break;
+      case Format::ArrayInteger: internal = kVarArrayInt; break;
       default: return;
     }
     if (!name || !*name) return;
@@ -255,10 +229,10 @@ void QX_STDCALL qxSetConstant(const char16_t* name, const void* value, int32_t t
     long double v = 0;
     if (value) {
       switch (type) {
-        case 26: v = *static_cast<const float*>(value); break;
-        case 27: v = *static_cast<const int32_t*>(value); break;
-        case 28: v = *static_cast<const double*>(value); break;
-        case 29: std::memcpy(&v, value, 10); break;
+        case Format::Float: v = *static_cast<const float*>(value); break;
+        case Format::Integer: v = *static_cast<const int32_t*>(value); break;
+        case Format::Double: v = *static_cast<const double*>(value); break;
+        case Format::Extended: std::memcpy(&v, value, 10); break;
         default: break;
       }
     }
@@ -288,30 +262,30 @@ void QX_STDCALL qxGetInfo(int32_t query, uint32_t handle_or_row, void* out) {
     auto put = [out](int32_t v) {
       if (out) *static_cast<int32_t*>(out) = v;
     };
-    if (query >= 36 && query <= 47) {
+    if (query >= Property::First && query <= Property::Last) {
       if (handle_or_row == 0 || handle_or_row >= e.table.size()) {
         s.fail(kErrNonexistentFunction, std::to_string(handle_or_row));
         return;
       }
       const TFuncList& row = e.table[handle_or_row];
       switch (query) {
-        case 36: put(row.push_extra_arg); break;
-        case 37: put(row.caller_cleans); break;
-        case 38:
+        case Property::PushExtraArgument: put(row.push_extra_arg); break;
+        case Property::CallerCleans: put(row.caller_cleans); break;
+        case Property::Routine:
           if (row.routine == 0) {
             s.fail(kErrNonexistentFunction, std::to_string(handle_or_row));
             return;
           }
           put(static_cast<int32_t>(row.routine));
           break;
-        case 39: put(row.inline_flag); break;
-        case 40: put(row.extra_depth < 0 ? 117 : row.extra_depth); break;
-        case 41: put(row.extra_arg); break;
-        case 42: put(row.arity); break;
-        case 43: put(row.arg_order == 1 ? 116 : 115); break;
-        case 44: put(type_code_of_format(row.arg_format)); break;
-        case 46: put(static_cast<int32_t>(row.clobbers)); break;
-        case 47:
+        case Property::Inline: put(row.inline_flag); break;
+        case Property::ExtraDepth: put(row.extra_depth < 0 ? kNoDepthFigure : row.extra_depth); break;
+        case Property::ExtraArgument: put(row.extra_arg); break;
+        case Property::Arity: put(row.arity); break;
+        case Property::ArgumentOrder: put(row.arg_order == 1 ? ArgumentOrder::FirstToLast : ArgumentOrder::LastToFirst); break;
+        case Property::ArgumentFormat: put(type_code_of_format(row.arg_format)); break;
+        case Property::Clobbers: put(static_cast<int32_t>(row.clobbers)); break;
+        case Property::Kind:
           if (const auto code = code_of_kind(row.kind)) put(*code);
           break;
         default: break;
@@ -325,22 +299,23 @@ void QX_STDCALL qxGetInfo(int32_t query, uint32_t handle_or_row, void* out) {
     }
     const CompileStatistics& st = entry->stats;
     switch (query) {
-      case 316: put(st.reorder_depth); break;
-      case 317: put(st.reorderings); break;
-      case 318: put(st.spill_depth); break;
-      case 319: put(st.spills); break;
-      case 320: put(st.limit_missed); break;
-      case 321: put(st.depth_reached); break;
-      case 322: put(st.overflow); break;
-      case 323: put(st.shared_reuses); break;
-      case 324: put(st.folded_calls); break;
-      case 333: put(st.longest_chain); break;
-      case 334: put(entry->code_length > 0 ? static_cast<int32_t>(entry->code_length) - 1 : 0); break;
-      case 335: put(static_cast<int32_t>(s.last_package)); break;
-      case 305: return_text(s, "Math compiler -Quorvex-", out); break;
-      case 306: return_text(s, "KVT-F formula compiler", out); break;
+      case Query::ReorderDepth: put(st.reorder_depth); break;
+      case Query::Reorderings: put(st.reorderings); break;
+      case Query::SpillDepth: put(st.spill_depth); break;
+      case Query::Spills: put(st.spills); break;
+      case Query::LimitMissed: put(st.limit_missed); break;
+      case Query::DepthReached: put(st.depth_reached); break;
+      case Query::Overflow: put(st.overflow); break;
+      case Query::SharedReuses: put(st.shared_reuses); break;
+      case Query::FoldedCalls: put(st.folded_calls); break;
+      case Query::LongestChain: put(st.longest_chain); break;
+      case Query::LastCodeByte: put(entry->code_length > 0 ? static_cast<int32_t>(entry->code_length) - 1 : 0); break;
+      case Query::LastPackage: put(static_cast<int32_t>(s.last_package)); break;
+      case Query::Banner: return_text(s, "Math compiler -Quorvex-", out); break;
+      case Query::Maker: return_text(s, "KVT-F formula compiler", out); break;
       default:
-        if (query >= 325 && query <= 332) put((e.last_saved_registers >> (query - 325)) & 1);
+        if (query >= Query::SavedRegisterFirst && query <= Query::SavedRegisterLast)
+          put((e.last_saved_registers >> (query - Query::SavedRegisterFirst)) & 1);
         break;
     }
   } catch (...) {
@@ -350,8 +325,8 @@ void QX_STDCALL qxGetInfo(int32_t query, uint32_t handle_or_row, void* out) {
 void QX_STDCALL qxInitDescriptor(FunctionDescriptor* descriptor) {
   if (!descriptor) return;
   *descriptor = FunctionDescriptor{};
-  descriptor->arg_order = 115;
-  descriptor->extra_depth = 117;
+  descriptor->arg_order = ArgumentOrder::LastToFirst;
+  descriptor->extra_depth = kNoDepthFigure;
 }
 
 void qx_set_host(Host* host) { interface_state().host = host; }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/interface/quorvex_codes.h"
+
 #define QX_STDCALL __attribute__((stdcall))
 
 namespace kvtf {
