@@ -1,3 +1,4 @@
+# (The whole-program runs of tests/CMakeLists.txt leave the same case out by a filter.)
 # Read by ctest in build-san/tests/engine after the discovered tests (tests/CMakeLists.txt):
 # engine cases left out of the sanitizer run, each with its reason. The normal tree runs them.
 

@@ -87,10 +87,18 @@ std::string PlanningTally::describe() const {
 
 EngineSession& EngineSession::get(uint64_t seed) {
   static EngineSession session(seed);
+  // Every test leaves the engine as it found it, so the names go when the test that
+  // registered them ends; the next test registers them again, with the same bodies.
+  const TQuorvexH& e = interface_state().engine;
+  if (!e.names.find_constant(kConstantName, true)) session.register_names();
   return session;
 }
 
-EngineSession::EngineSession(uint64_t seed) {
+EngineSession::EngineSession(uint64_t seed) : seed_(seed) {}
+
+void EngineSession::register_names() {
+  const uint64_t seed = seed_;
+  definitions_.clear();
   for (int i = 0; i < kVariableCount; ++i)
     qxSetVariable(utf16(kVariables[i].name).c_str(), scalar_cell(i), kVariables[i].type_code);
   Cells& c = cells();

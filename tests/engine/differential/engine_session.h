@@ -61,6 +61,8 @@ class EngineSession {
 
  private:
   explicit EngineSession(uint64_t seed);
+  void register_names();
+  uint64_t seed_;
   std::vector<std::string> definitions_;
 };
 

@@ -82,12 +82,10 @@ TEST_F(SyntaxErrors, CodesAndFragments) {
 
 TEST_F(SyntaxErrors, AcceptedNeighbours) {
   for (const char* ok : {"2^(-3)", "2*(-3)", "a+(-b)", "2*(1e-5)", "sin(1e-5)", "|x|+|y|", "2*|x-1|",
-                         "[x]+1", "Xs[2]+1", "f3(1,[x])", "{x}", "X", "sh(x)", "lg(x)+log10(x)",
+                         "[x]+1", "Xs[2]+1", "max(1,[x])", "{x}", "X", "sh(x)", "lg(x)+log10(x)",
                          "if(x=>0,1,-1)", "if(x<y)", "if(x<>y,5)", "sum(Xs)", "lda(x)", "-(x)",
                          "x!!", "((((x))))", "Xs(n+1)", "Xs[x]"}) {
-    const std::string formula = ok;
-    if (formula.rfind("f3", 0) == 0) continue;  // needs a three-argument function
-    EXPECT_EQ(error_of(formula).first, 0) << ok;
+    EXPECT_EQ(error_of(ok).first, 0) << ok;
   }
 }
 

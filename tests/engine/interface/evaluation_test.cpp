@@ -58,7 +58,12 @@ TEST_P(Evaluation, FormulasMatchLongDouble) {
         ADD_FAILURE() << c.formula << ": " << err.what() << " " << err.fragment();
         continue;
       }
-      if (!std::isfinite(want)) continue;
+      if (!std::isfinite(want)) {
+        // Outside the domain the engine must fault, not hand back a value.
+        ADD_FAILURE() << c.formula << " at x=" << double(p.x) << " y=" << double(p.y)
+                      << ": want a fault, got " << double(got);
+        continue;
+      }
       EXPECT_LE(std::fabs(got - want), tolerance * std::max(1.0L, std::fabs(want)))
           << c.formula << " at x=" << double(p.x) << " y=" << double(p.y) << ": got " << double(got)
           << " want " << double(want);

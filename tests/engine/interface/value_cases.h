@@ -17,6 +17,13 @@ struct ValueCase {
 using L = long double;
 
 // Elements of Xs = {1, 2, 3}; an index outside faults, which the reference says with NaN.
+// The real d-th root: a negative x has one only for an odd whole degree, minus the root of |x|.
+inline L real_root(L x, L d) {
+  if (x >= 0) return std::pow(x, 1 / d);
+  const bool odd_whole = d == std::trunc(d) && std::fmod(d, 2.0L) != 0;
+  return odd_whole ? -std::pow(-x, 1 / d) : std::numeric_limits<L>::quiet_NaN();
+}
+
 inline L element(int i) { return i >= 0 && i < 3 ? L(i + 1) : std::numeric_limits<L>::quiet_NaN(); }
 
 inline const ValueCase kValues[] = {
@@ -53,8 +60,8 @@ inline const ValueCase kValues[] = {
     {"2^x^0.5", [](L x, L, L, int, int) { return std::pow(2.0L, std::sqrt(x)); }},
     {"-x^2", [](L x, L, L, int, int) { return -x * x; }},
     {"root(x,3)", [](L x, L, L, int, int) { return std::cbrt(x); }},
-    {"root(x*y,n)", [](L x, L y, L, int n, int) { return std::pow(x * y, 1.0L / n); }},
-    {"root(x,y)", [](L x, L y, L, int, int) { return std::pow(x, 1 / y); }},
+    {"root(x*y,n)", [](L x, L y, L, int n, int) { return real_root(x * y, n); }},
+    {"root(x,y)", [](L x, L y, L, int, int) { return real_root(x, y); }},
     {"sin(x)+cos(y)*2-1", [](L x, L y, L, int, int) { return std::sin(x) + std::cos(y) * 2 - 1; }},
     {"2*sin(x)+1", [](L x, L, L, int, int) { return 2 * std::sin(x) + 1; }},
     {"sin(x)*cos(x)+x^7", [](L x, L, L, int, int) { return std::sin(x) * std::cos(x) + std::pow(x, 7.0L); }},
