@@ -1,25 +1,20 @@
 // `kvtf-cli eval|code|levels|derive`: the engine set up as the calculator sets it up at
-// start-up (its variables, "pi", its functions, extended level values), driven through
-// the procedural interface. Compile errors print `error CODE MESSAGE: "FRAGMENT"` (exit 1),
-// run-time faults `fault KIND` (exit 2).
+// start-up, driven through the procedural interface only. Compile errors print
+// `error CODE MESSAGE: "FRAGMENT"` (exit 1), run-time faults `fault KIND` (exit 2); a
+// wrong argument prints what is wrong (exit 1) before anything is compiled.
 #include "app/cli_engine.h"
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <optional>
 #include <sstream>
 
-#include "calc/formula_cells.h"
-#include "calc/formula_functions.h"
+#include "calc/engine_setup.h"
 #include "calc/function_definition.h"
-#include "engine/codegen/compiled_function.h"
-#include "engine/frontend/engine_errors.h"
-#include "engine/frontend/levels_text.h"
-#include "engine/interface/interface_state.h"
 #include "engine/interface/quorvex_lib.h"
 #include "engine/interface/utf16.h"
 #include "platform/guarded_call.h"
@@ -27,51 +22,71 @@
 namespace kvtf {
 namespace {
 
-long double number(const std::string& text) {
+using engine::to_utf16;
+using engine::to_utf8;
+
+// A compiled formula: no arguments, its value in ST(0).
+using Formula = long double (*)();
+
+locale_t c_locale() {
   static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return strtold_l(text.c_str(), nullptr, c);
+  return c;
+}
+
+// The whole text as one finite decimal, or nothing.
+std::optional<long double> decimal(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const long double v = strtold_l(text.c_str(), &end, c_locale());
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// The whole text as a whole number in [low, high], or nothing.
+std::optional<int64_t> whole(const std::string& text, int64_t low, int64_t high) {
+  const auto v = decimal(text);
+  if (!v || *v != std::trunc(*v) || *v < low || *v > high) return std::nullopt;
+  return static_cast<int64_t>(*v);
 }
 
 // The shortest decimal text that reads back as the same 80-bit value: the fewest
 // significant digits, written plainly or with an exponent, whichever is shorter.
 std::string shortest(long double v) {
+  auto reads_back = [v](const char* text) { return strtold_l(text, nullptr, c_locale()) == v; };
   char general[64], fixed[96];
   int digits = 1;
   for (; digits < 21; ++digits) {
     std::snprintf(general, sizeof general, "%.*Lg", digits, v);
-    if (number(general) == v) break;
+    if (reads_back(general)) break;
   }
   std::snprintf(general, sizeof general, "%.*Lg", digits, v);
   if (v == 0 || std::fabs(v) >= 1e21L) return general;
   const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
   const int decimals = std::max(0, digits - 1 - exponent);
   std::snprintf(fixed, sizeof fixed, "%.*Lf", decimals, v);
-  const bool fixed_reads_back = number(fixed) == v;
-  return fixed_reads_back && std::strlen(fixed) <= std::strlen(general) ? fixed : general;
+  return reads_back(fixed) && std::strlen(fixed) <= std::strlen(general) ? fixed : general;
 }
 
-// The error of the last interface call: its engine code and fragment, internal codes
-// included.
+// The error of the last interface call: its code, message and fragment; a fault or a lack
+// of memory during the compile prints the code of its internal class.
 int report_last_error() {
-  const engine::InterfaceState& s = engine::interface_state();
-  int code = s.error_code != 0 ? s.error_code : s.internal_code;
-  std::string fragment = s.error_code != 0 ? s.fragment : "";
-  if (code == 0) {
-    code = s.diff.error_code();
-    fragment = s.diff.error_fragment();
-    std::printf("error %d %s", code, code ? "DIFFERENTIATION ERROR" : "UNKNOWN ERROR");
-  } else {
-    std::printf("error %d %s", engine::interface_error_code(code),
-                std::string(engine::error_message(code)).c_str());
-  }
-  if (!fragment.empty()) std::printf(": \"%s\"", fragment.c_str());
+  QxLastError e;
+  qxGetLastError(&e);
+  const int32_t code = e.code != 0 ? e.code : e.internal;
+  std::printf("error %d %s", code, code ? to_utf8(e.message).c_str() : "UNKNOWN ERROR");
+  if (!e.fragment.empty()) std::printf(": \"%s\"", to_utf8(e.fragment).c_str());
   std::printf("\n");
+  return 1;
+}
+
+int wrong(const std::string& what) {
+  std::fprintf(stderr, "kvtf-cli: %s\n", what.c_str());
   return 1;
 }
 
 struct Parsed {
   std::vector<std::string> sets, defines, options;
-  int order = 1;
+  std::string order = "1";
   std::string formula;
   bool ok = false;
 };
@@ -86,7 +101,7 @@ Parsed parse(const std::vector<std::string>& args) {
     if ((a == "--set" || a == "--define" || a == "--option" || a == "--order") && i + 2 < args.size()) {
       const std::string& v = args[++i];
       if (a == "--order")
-        p.order = std::atoi(v.c_str());
+        p.order = v;
       else
         (a == "--set" ? p.sets : a == "--define" ? p.defines : p.options).push_back(v);
     } else {
@@ -98,73 +113,94 @@ Parsed parse(const std::vector<std::string>& args) {
   return p;
 }
 
-// The calculator's variables and functions, registered once per process.
+// The calculator's cells, registered once per process.
 FormulaCells& calculator_setup() {
   static FormulaCells cells;
-  static bool done = false;
-  if (!done) {
-    done = true;
-    for_each_formula_variable(cells, [](const std::string& name, void* address, int32_t type) {
-      qxSetVariable(engine::to_utf16(name).c_str(), address, type);
-    });
-    const long double pi = 3.14159265358979323846264338327950288L;
-    qxSetConstant(u"pi", &pi, 29);
-    qxSetDiffVariable(u"x");
-    qxSetOption(31, 29, 0);
-    register_formula_functions();
-  }
+  static const bool done = (set_up_calculator_engine(cells), true);
+  (void)done;
   return cells;
 }
 
-bool set_variable(FormulaCells& cells, const std::string& assignment) {
+// NAME=VALUE into the calculator's cell of that name; a message when it cannot be.
+std::optional<std::string> set_variable(FormulaCells& cells, const std::string& assignment) {
   const size_t eq = assignment.find('=');
-  if (eq == std::string::npos) return false;
+  if (eq == std::string::npos) return "cannot set '" + assignment + "' (NAME=VALUE)";
   const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-  bool found = false;
+  std::optional<std::string> problem = "no variable '" + name + "'";
   for_each_formula_variable(cells, [&](const std::string& n, void* address, int32_t type) {
-    if (n != name || found) return;
-    found = true;
-    if (type == 71) {
+    if (n != name || !problem || problem->rfind("no variable", 0) != 0) return;
+    problem.reset();
+    if (type == Format::ArrayExtended) {
       std::vector<Extended10> values;
       std::stringstream in(value);
-      for (std::string item; std::getline(in, item, ',');) values.push_back(Extended10(number(item)));
+      for (std::string item; std::getline(in, item, ',');) {
+        const auto v = decimal(item);
+        if (!v) {
+          problem = "'" + item + "' in " + name + " is not a finite decimal number";
+          return;
+        }
+        values.push_back(Extended10(*v));
+      }
       if (values.empty()) values.push_back(Extended10(0.0L));
       auto& list = name == "Xs" ? cells.xs_list : cells.ys_list;
       list.assign(values);
       (name == "Xs" ? cells.xs_data : cells.ys_data) = list.data();
-    } else if (type == 27) {
-      *static_cast<int32_t*>(address) = static_cast<int32_t>(number(value));
+    } else if (type == Format::Integer) {
+      const auto v = whole(value, INT32_MIN, INT32_MAX);
+      if (!v) {
+        problem = name + " is an integer variable: '" + value + "' is not a whole number in [" +
+                  std::to_string(INT32_MIN) + ", " + std::to_string(INT32_MAX) + "]";
+        return;
+      }
+      *static_cast<int32_t*>(address) = static_cast<int32_t>(*v);
     } else {
-      Extended10 v(number(value));
-      std::memcpy(address, &v, 10);
+      const auto v = decimal(value);
+      if (!v) {
+        problem = "'" + value + "' is not a finite decimal number";
+        return;
+      }
+      Extended10 cell(*v);
+      std::memcpy(address, &cell, 10);
     }
   });
-  return found;
+  return problem;
+}
+
+// "A,B,C" (C may be left out) as three whole numbers, refusing the calls that would take a
+// typed number for an address: the error callback (14), a row's routine (38), a row's
+// inline bytes (39, except 0, which clears them) and its argument formats (45).
+std::optional<std::string> set_option(const std::string& text) {
+  std::vector<std::string> fields;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) fields.push_back(item);
+  if (fields.size() < 2 || fields.size() > 3) return "bad option '" + text + "' (A,B,C)";
+  int32_t v[3] = {0, 0, 0};
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const auto n = whole(fields[i], INT32_MIN, UINT32_MAX);
+    if (!n) return "bad option '" + text + "': '" + fields[i] + "' is not a whole 32-bit number";
+    v[i] = static_cast<int32_t>(static_cast<uint32_t>(*n));
+  }
+  const bool address = v[0] == Option::ErrorCallback || v[0] == Property::Routine ||
+                       (v[0] == Property::Inline && v[2] != 0) || v[0] == Property::ArgumentFormats;
+  if (address) return "option " + std::to_string(v[0]) + " takes a memory address, which the command line cannot give";
+  qxSetOption(v[0], v[1], v[2]);
+  return std::nullopt;
 }
 
 // Sets options, variables and definitions; an exit code when one is wrong.
 int prepare(const Parsed& p) {
   FormulaCells& cells = calculator_setup();
   for (const std::string& o : p.options) {
-    int a = 0, b = 0, c = 0;
-    if (std::sscanf(o.c_str(), "%d,%d,%d", &a, &b, &c) < 2) {
-      std::fprintf(stderr, "kvtf-cli: bad option '%s' (A,B,C)\n", o.c_str());
-      return 1;
-    }
-    qxSetOption(a, b, c);
+    if (const auto problem = set_option(o)) return wrong(*problem);
+    int32_t code = 0;
+    qxGetErrorCode(&code);
+    if (code != 0) return report_last_error();  // a row property the engine refused
   }
-  for (const std::string& s : p.sets) {
-    if (!set_variable(cells, s)) {
-      std::fprintf(stderr, "kvtf-cli: cannot set '%s'\n", s.c_str());
-      return 1;
-    }
-  }
+  for (const std::string& s : p.sets)
+    if (const auto problem = set_variable(cells, s)) return wrong(*problem);
   for (const std::string& d : p.defines) {
     const auto definition = parse_definition(d);
-    if (!definition) {
-      std::fprintf(stderr, "kvtf-cli: no definition in '%s'\n", d.c_str());
-      return 1;
-    }
+    if (!definition) return wrong("no definition in '" + d + "'");
     if (!register_definition(*definition)) return report_last_error();
   }
   return 0;
@@ -172,7 +208,7 @@ int prepare(const Parsed& p) {
 
 int compile(const Parsed& p, uint32_t& handle) {
   if (int rc = prepare(p)) return rc;
-  qxCompile(engine::to_utf16(p.formula).c_str(), nullptr, &handle);
+  qxCompile(to_utf16(p.formula).c_str(), nullptr, &handle);
   return handle == 0 ? report_last_error() : 0;
 }
 
@@ -189,7 +225,7 @@ int run_eval(const std::vector<std::string>& args) {
   uint32_t handle = 0;
   if (int rc = compile(p, handle)) return rc;
   try {
-    const auto f = reinterpret_cast<engine::CompiledFormula>(handle);
+    const auto f = reinterpret_cast<Formula>(handle);
     const long double v = guarded([f] { return f(); });
     std::printf("%s\n", shortest(v).c_str());
   } catch (const Fault& fault) {
@@ -204,8 +240,11 @@ int run_code(const std::vector<std::string>& args) {
   if (!p.ok) return usage("code [--option A,B,C]... FORMULA");
   uint32_t handle = 0;
   if (int rc = compile(p, handle)) return rc;
-  const std::vector<uint8_t> bytes = engine::interface_state().engine.code_of(handle);
-  for (size_t i = 0; i < bytes.size(); ++i) std::printf("%s%02X", i ? " " : "", bytes[i]);
+  // The handle is the entry; the query gives the offset of the final C3 from it.
+  int32_t last = 0;
+  qxGetInfo(Query::LastCodeByte, handle, &last);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(handle));
+  for (int32_t i = 0; i <= last; ++i) std::printf("%s%02X", i ? " " : "", bytes[i]);
   std::printf("\n");
   return 0;
 }
@@ -214,35 +253,25 @@ int run_levels(const std::vector<std::string>& args) {
   const Parsed p = parse(args);
   if (!p.ok) return usage("levels FORMULA");
   if (int rc = prepare(p)) return rc;
-  engine::TQuorvexH& e = engine::interface_state().engine;
-  try {
-    const engine::Levels l = e.levels(p.formula);
-    std::printf("%s", engine::describe_levels(l.levels, e.table, e.names).c_str());
-  } catch (const engine::ESyntaxError& err) {
-    std::printf("error %d %s", engine::interface_error_code(err.code()),
-                std::string(engine::error_message(err.code())).c_str());
-    if (!err.fragment().empty()) std::printf(": \"%s\"", err.fragment().c_str());
-    std::printf("\n");
-    return 1;
-  } catch (const Fault& f) {
-    const int code = engine::internal_error_code(f);
-    std::printf("error %d %s\n", engine::interface_error_code(code),
-                std::string(engine::error_message(code)).c_str());
-    return 1;
-  }
+  std::u16string text;
+  qxLevelsText(to_utf16(p.formula).c_str(), &text);
+  if (text.empty()) return report_last_error();
+  std::printf("%s", to_utf8(text).c_str());
   return 0;
 }
 
 int run_derive(const std::vector<std::string>& args) {
   const Parsed p = parse(args);
-  if (!p.ok || p.order < 0) return usage("derive [--order N] FORMULA");
+  if (!p.ok) return usage("derive [--order N] FORMULA");
+  const auto order = whole(p.order, 0, INT32_MAX);
+  if (!order) return wrong("--order takes a whole number from 0 up, not '" + p.order + "'");
   if (int rc = prepare(p)) return rc;
   std::u16string text;
-  qxDerivativeText(engine::to_utf16(p.formula).c_str(), p.order, &text);
+  qxDerivativeText(to_utf16(p.formula).c_str(), static_cast<int32_t>(*order), &text);
   int32_t code = 0;
   qxGetErrorCode(&code);
   if (code != 0) return report_last_error();
-  std::printf("%s\n", engine::to_utf8(text).c_str());
+  std::printf("%s\n", to_utf8(text).c_str());
   return 0;
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 using namespace kvtf;
 
-long double x = 0.3L, y = 0.7L;
 
 const char* const kShort[] = {
     "x",
@@ -101,7 +100,7 @@ void compile_and_free(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  use_calculator_setting(x, y);
+  use_calculator_setting();
   // First, while the list is short.
   benchmark::RegisterBenchmark("compile_and_free/2*x+3", compile_and_free)
       ->Unit(benchmark::kMicrosecond)

@@ -27,7 +27,8 @@ using namespace kvtf;
 using Fn = long double (*)();
 
 // The variables live in 80-bit cells, as the calculator's do.
-long double x = 0, y = 0;
+long double& x = calculator_cells().x;
+long double& y = calculator_cells().y;
 long double sink = 0;
 
 // ---- Native C++ long double -----------------------------------------------------------------
@@ -221,7 +222,7 @@ void print_summary(const std::map<std::string, double>& ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  use_calculator_setting(x, y);
+  use_calculator_setting();
   for (const Formula& f : kFormulas) {
     const Fn q = compile_quorvex(f.quorvex);
     if (!q) {

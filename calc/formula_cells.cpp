@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "calc/scientific.h"
-#include "engine/interface/engine.h"
+#include "engine/interface/quorvex_codes.h"
 
 namespace kvtf {
 
 void for_each_formula_variable(
     FormulaCells& c, const std::function<void(const std::string&, void*, int32_t)>& visit) {
-  constexpr int32_t kExtended = 29, kInteger = 27, kExtendedArray = 71;
+  constexpr int32_t kExtended = Format::Extended, kInteger = Format::Integer,
+                    kExtendedArray = Format::ArrayExtended;
   for (int i = 0; i < 7; ++i) visit(std::string(1, static_cast<char>('A' + i)), &c.memory[i], kExtended);
   visit("x", &c.x, kExtended);
   visit("y", &c.y, kExtended);
@@ -31,16 +31,6 @@ void for_each_formula_variable(
   visit("y'\"", &c.ys[2], kExtended);
   visit("Xs", &c.xs_data, kExtendedArray);
   visit("Ys", &c.ys_data, kExtendedArray);
-}
-
-void register_formula_cells(engine::TQuorvexH& e, FormulaCells& c) {
-  for_each_formula_variable(c, [&e](const std::string& name, void* address, int32_t code) {
-    const int32_t type = code == 27 ? engine::kVarInt
-                         : code == 71 ? engine::kVarArrayExtended
-                                      : engine::kVarExtended;
-    e.names.register_variable(name, address, type);
-  });
-  e.names.register_constant("pi", kPi);
 }
 
 }  // namespace kvtf

@@ -1,5 +1,5 @@
 // The calculator's formula variables: the memory cells that compiled formulas read and
-// the numerical methods write, and their registration with the engine.
+// the numerical methods write, and their names and type codes (engine_setup.h registers them).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 
 #include "platform/extended10.h"
 #include "platform/length_prefixed_array.h"
-
-namespace kvtf::engine {
-class TQuorvexH;
-}
 
 namespace kvtf {
 
@@ -32,9 +28,5 @@ struct FormulaCells {
 // code (29 extended, 27 integer, 71 array of extended values).
 void for_each_formula_variable(
     FormulaCells& cells, const std::function<void(const std::string&, void*, int32_t)>& visit);
-
-// Registers every formula variable of the calculator and the constant "pi" directly with
-// an engine instance (kvtf-cli; the calculator goes through the procedural interface).
-void register_formula_cells(engine::TQuorvexH& engine, FormulaCells& cells);
 
 }  // namespace kvtf

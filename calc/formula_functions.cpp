@@ -30,19 +30,22 @@ void add(const char16_t* name, long double(QX_STDCALL* routine)(const Extended10
   qxInitDescriptor(&d);
   d.routine = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(routine));
   d.arity = 1;
-  d.kind = 104;  // the address of the argument slot pushed; the callee removes it
-  d.type = 29;
+  d.kind = Kind::SlotsPushed;  // the address of the argument slot pushed; the callee removes it
+  d.type = Format::Extended;
   d.extra_depth = depth;
   int32_t row = -1;
   qxAddFunction(name, &d, &row);
-  if (row > 0)
+  if (row > 0) {
     for (const char16_t* alias : aliases) qxAddFunctionName(row, alias);
+  } else {
+    qxCommand(Command::Values, Command::ClearError);  // registered by an earlier setup
+  }
 }
 
 }  // namespace
 
 void register_formula_functions() {
-  add(u"splain", spline_value, 117, {u"splain3", u"spl3"});
+  add(u"splain", spline_value, kNoDepthFigure, {u"splain3", u"spl3"});
   add(u"rad", degrees_to_radians, 2, {u"degToRad"});
   add(u"deg", radians_to_degrees, 2, {u"RadToDeg"});
 }

@@ -218,7 +218,6 @@ class TForm1 : private KeyedState {
   uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
   uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;
   bool staleMain_ = true, staleD1_ = true, staleD2_ = true, staleD3_ = true;
-  static constexpr long double constPi_ = 3.14159265358979323846264338327950288L;
 
   // The state before the last binary operator key, kept while the next key may replace
   // that operator.

@@ -1,6 +1,7 @@
 // Function mode: the formula line edited with the keypad and the keyboard, compiled into
 // fMain when the mode is left, and evaluated on the registers by f(x), "=" under F.
 #include "calc/display_format.h"
+#include "calc/engine_setup.h"
 #include "calc/formula_functions.h"
 #include "calc/tform1.h"
 #include "engine/codegen/compiled_function.h"
@@ -34,18 +35,7 @@ std::string_view variable_text(KeyId key, char shift) {
 
 }  // namespace
 
-// Registers the calculator's variables, "pi", the differentiation variable, the level
-// format and the calculator's functions with the engine.
-void TForm1::registerWithEngine() {
-  for_each_formula_variable(cells_, [](const std::string& name, void* address, int32_t type) {
-    qxSetVariable(utf16(name).c_str(), address, type);
-  });
-  const long double pi = constPi_;
-  qxSetConstant(u"pi", &pi, 29);
-  qxSetDiffVariable(u"x");
-  qxSetOption(31, 29, 0);
-  register_formula_functions();
-}
+void TForm1::registerWithEngine() { set_up_calculator_engine(cells_); }
 
 // ---------------------------------------------------------------- the mode key
 
@@ -96,7 +86,7 @@ bool TForm1::ComplFunc(const std::string& text, uint32_t& slot) {
 }
 
 void TForm1::FreeFunc(uint32_t& slot) {
-  if (slot != 0) qxCommand('3', static_cast<int32_t>(slot));
+  if (slot != 0) qxCommand(Command::Remove, static_cast<int32_t>(slot));
   slot = 0;
 }
 

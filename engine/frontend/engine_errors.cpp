@@ -48,6 +48,12 @@ std::string_view error_message(int code) {
   return r ? r->message : std::string_view{};
 }
 
+std::string_view interface_error_message(int interface_code) {
+  for (const ErrorRow& r : kErrors)
+    if (r.interface_code == interface_code) return r.message;
+  return {};
+}
+
 int interface_error_code(int code) {
   const ErrorRow* r = find(code);
   return r ? r->interface_code : 0;

@@ -40,6 +40,8 @@ enum ErrorCode : int {
 std::string_view error_message(int code);
 // The interface code of an engine code (208 for 1, ..., 200 for 25), 0 for none.
 int interface_error_code(int code);
+// The message of an interface code (208 "UNKNOWN SYMBOL", ...), empty for an unknown code.
+std::string_view interface_error_message(int interface_code);
 
 // A syntax or interface error: its code and the piece of text it concerns.
 class ESyntaxError : public std::runtime_error {

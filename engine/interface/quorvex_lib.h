@@ -58,4 +58,19 @@ void QX_STDCALL qxInitDescriptor(FunctionDescriptor* descriptor);
 // Where the engine shows its error boxes (the toolkit's, or stdio for kvtf-cli).
 void qx_set_host(Host* host);
 
+// ---- Beyond the classic interface: what a tool needs to explain a failure or a compile.
+
+struct QxLastError {
+  int32_t code = 0;          // as qxGetErrorCode: the engine's code, else the differentiator's
+  int32_t internal = 0;      // 200..207 when a fault or a lack of memory stopped the last compile
+  std::u16string message;    // the text of `code`, or of `internal` when `code` is 0
+  std::u16string fragment;   // the piece of text the error concerns, when there is one
+};
+void QX_STDCALL qxGetLastError(QxLastError* out);
+
+// The levels a formula becomes, one per line (index, row name, depth, operand kind, negate,
+// argument form, parent, scale/offset when set); on a failure the text stays empty and the
+// error is set as qxCompile sets it.
+void QX_STDCALL qxLevelsText(const char16_t* text, std::u16string* out);
+
 }  // namespace kvtf
