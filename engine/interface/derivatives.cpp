@@ -101,17 +101,17 @@ bool expand_numeric_terms(InterfaceState& s, std::string& text) {
     const auto var = s.engine.names.find_variable(variable, s.engine.options.case_sensitive_names);
     if (!var) return false;
     const TVariable& v = s.engine.names.variable(*var);
+    const int n = std::atoi(order.c_str());
+    if (n > kMaxNumericOrder) {
+      s.fail(kErrIncorrectArgument, order);
+      return false;
+    }
     uint32_t handle = 0;
     qxCompile(to_utf16(expression).c_str(), nullptr, &handle);
     if (handle == 0) return false;
     const std::string args = std::to_string(static_cast<int32_t>(handle)) + "," +
                              std::to_string(static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.address))) +
                              "," + std::to_string(v.type);
-    const int n = std::atoi(order.c_str());
-    if (n > kMaxNumericOrder) {
-      s.fail(kErrIncorrectArgument, order);
-      return false;
-    }
     const std::string call = n >= 1 && n <= 3 ? "diff" + std::to_string(n) + "(" + args + ")"
                                               : "diffn(" + args + "," + order + ")";
     text.replace(at, close - at + 1, call);

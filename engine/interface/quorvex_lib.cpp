@@ -175,7 +175,7 @@ void QX_STDCALL qxSetOption(int32_t option, int32_t value, int32_t extra) {
       s.callback = reinterpret_cast<ErrorCallback>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
       return;
     }
-    if (option >= Property::Routine && option <= Property::Last) {
+    if (option >= Property::First && option <= Property::Last) {
       s.clear_errors();
       std::string fragment;
       if (const int32_t code = set_row_property(s.engine.table, option, value, extra, fragment)) {

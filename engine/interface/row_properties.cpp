@@ -18,9 +18,10 @@ constexpr int32_t kMaxArgumentFormats = 255;
 // Rows whose code the front end and the code generator lay out by their own rules:
 // internal operations, aggregates, special forms, and functions defined by a formula,
 // whose parameters live in cells of their own.
-bool frozen(const TFuncList& row) {
-  return row.kind == kKindPseudo || row.kind == kKindArray || row.kind == kKindList ||
-         row.kind == kKindSpecial || row.kind == kKindFormulaDefined;
+bool frozen(const TFuncList& row, size_t index) {
+  const bool builtin = index < static_cast<size_t>(kBuiltinRows);
+  return row.kind == kKindPseudo || row.kind == kKindArray || row.kind == kKindSpecial ||
+         row.kind == kKindFormulaDefined || (builtin && row.kind == kKindList);
 }
 
 // The argument count a built-in calling convention reads.
@@ -44,27 +45,24 @@ bool runs_builtin_code(const TFuncList& row, size_t index) {
 bool usable(const TFuncList& row, size_t index) {
   if (row.extra_depth < -1 || row.extra_depth > 8) return false;
   if (row.clobbers > 0xFF) return false;
+  if (runs_builtin_code(row, index)) {
+    // The table's own code reads exactly what the table says; only more room may be given.
+    const TFuncList& b = builtin_rows()[index];
+    return row.kind == b.kind && row.arity == b.arity && row.arg_format == b.arg_format &&
+           row.arg_formats == b.arg_formats && row.extra_depth >= b.extra_depth &&
+           (row.clobbers & b.clobbers) == b.clobbers;
+  }
   if (row.kind > 0) {
     const bool has_code = row.inline_flag ? !row.code.empty() : row.routine != 0;
-    if (!has_code || row.arity != arity_of_kind(row.kind) || row.extra_depth < 0) return false;
-  } else {
-    if (row.kind == kKindFormulaDefined || row.routine == 0 || row.arity < 0) return false;
-    if (row.kind == -8 && (row.arity < 1 || row.arity > 8)) return false;
-    if (row.arg_format == kFormatPerArgument &&
-        row.arg_formats.size() < static_cast<size_t>(row.arity))
-      return false;
-    // The list kinds hand over one format for all values.
-    if (row.kind >= -14 && row.kind <= -11 &&
-        (row.arg_format < kFormatFloat || row.arg_format > kFormatInt))
-      return false;
+    return has_code && row.arity == arity_of_kind(row.kind) && row.extra_depth >= 0;
   }
-  if (runs_builtin_code(row, index)) {
-    const TFuncList& b = builtin_rows()[index];
-    if (row.kind != b.kind || row.arity != b.arity || row.arg_format != b.arg_format ||
-        row.arg_formats != b.arg_formats || row.extra_depth < b.extra_depth ||
-        (row.clobbers & b.clobbers) != b.clobbers)
-      return false;
-  }
+  if (row.kind == kKindFormulaDefined || row.routine == 0 || row.arity < 0) return false;
+  if (row.kind == -8 && (row.arity < 1 || row.arity > 8)) return false;
+  if (row.arg_format == kFormatPerArgument && row.arg_formats.size() < static_cast<size_t>(row.arity))
+    return false;
+  // The list kinds hand over one format for all values.
+  if (row.kind >= -14 && row.kind <= -11 && (row.arg_format < kFormatFloat || row.arg_format > kFormatInt))
+    return false;
   return true;
 }
 
@@ -96,6 +94,10 @@ bool apply(TFuncList& row, int32_t property, int32_t value) {
       row.arg_order = value == ArgumentOrder::FirstToLast ? 1 : 0;
       return true;
     case Property::ArgumentFormat: {
+      if (value == 0) {  // what reading a row without a format of its own gives
+        row.arg_format = kFormatNone;
+        return true;
+      }
       const auto format = format_of_type_code(value);
       if (!format) return false;
       row.arg_format = *format;
@@ -120,9 +122,9 @@ bool apply(TFuncList& row, int32_t property, int32_t value) {
     case Property::Kind: {
       const auto kind = kind_of_code(value);
       if (!kind) return false;
-      row.kind = *kind;
       // As when a function is added: the built-in conventions fix the argument count.
-      if (row.kind > 0) row.arity = arity_of_kind(row.kind);
+      if (*kind != row.kind && *kind > 0) row.arity = arity_of_kind(*kind);
+      row.kind = *kind;
       return true;
     }
     default: return false;  // 36 and 37 are read only
@@ -139,7 +141,7 @@ int32_t set_row_property(TArrayFuncList& table, int32_t property, int32_t row_in
   }
   TFuncList& row = table[row_index];
   TFuncList changed = row;
-  if (frozen(row) || !apply(changed, property, value) || !usable(changed, row_index)) {
+  if (frozen(row, row_index) || !apply(changed, property, value) || !usable(changed, row_index)) {
     fragment = row.name();
     return kErrIncorrectArgument;
   }

@@ -96,7 +96,7 @@ TEST(InterfaceRobustness, MegabyteTexts) {
   const std::u16string nested = repeat(u"sin(", 200000) + u"mx" + repeat(u")", 200000);
   qxCompile(nested.c_str(), nullptr, &handle);
   EXPECT_EQ(handle, 0u);
-  EXPECT_NE(error_code(), 0);
+  EXPECT_EQ(error_code(), 219);  // FORMULA TOO COMPLEX, not a lack of memory
   std::u16string text;
   qxDerivativeText(repeat(u"mx*", 300000).append(u"mx").c_str(), 1, &text);
   // Random characters of the formula alphabet.
