@@ -59,7 +59,7 @@ uint32_t compile(const std::u16string& text) {
 }
 
 void free_all(std::vector<uint32_t>& handles) {
-  for (uint32_t h : handles) qxCommand('3', static_cast<int32_t>(h));
+  for (uint32_t h : handles) qxCommand(Command::Remove, static_cast<int32_t>(h));
   handles.clear();
 }
 
@@ -89,10 +89,10 @@ void compile_only(benchmark::State& state, const std::string& text) {
 void compile_and_free(benchmark::State& state) {
   const std::u16string t = u"2*x+3";
   while (compiles_so_far < state.range(0)) {
-    qxCommand('3', static_cast<int32_t>(compile(t)));
+    qxCommand(Command::Remove, static_cast<int32_t>(compile(t)));
     ++compiles_so_far;
   }
-  for (auto _ : state) qxCommand('3', static_cast<int32_t>(compile(t)));
+  for (auto _ : state) qxCommand(Command::Remove, static_cast<int32_t>(compile(t)));
   compiles_so_far += state.iterations();
   state.counters["list"] = static_cast<double>(compiles_so_far);
 }

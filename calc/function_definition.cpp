@@ -18,10 +18,10 @@ std::string lower(std::string s) {
 // Type words and their engine codes; 0 keeps the default.
 int32_t type_code(const std::string& word) {
   const std::string w = lower(word);
-  if (w == "real" || w == "float" || w == "double") return 28;
-  if (w == "integer") return 27;
-  if (w == "array") return 71;
-  if (w == "extended") return 29;
+  if (w == "real" || w == "float" || w == "double") return Format::Double;
+  if (w == "integer") return Format::Integer;
+  if (w == "array") return Format::ArrayExtended;
+  if (w == "extended") return Format::Extended;
   return 0;  // "complex" and unknown words
 }
 
@@ -45,7 +45,7 @@ std::optional<FunctionDefinition> parse_definition(std::string_view line) {
     size_t end = params.find(';', start);
     if (end == std::string::npos) end = params.size();
     std::string group = params.substr(start, end - start);
-    int32_t code = 28;
+    int32_t code = Format::Double;
     if (const size_t colon = group.find(':'); colon != std::string::npos) {
       if (const int32_t c = type_code(group.substr(colon + 1))) code = c;
       group = group.substr(0, colon);
@@ -65,10 +65,10 @@ std::optional<FunctionDefinition> parse_definition(std::string_view line) {
   bool one_type = true;
   for (int32_t c : d.types) one_type = one_type && c == d.types.front();
   if (one_type) {
-    d.type = d.types.empty() ? 28 : d.types.front();
+    d.type = d.types.empty() ? Format::Double : d.types.front();
     d.types.clear();
   } else {
-    d.type = 30;
+    d.type = Format::PerArgument;
   }
   return d;
 }
@@ -76,7 +76,7 @@ std::optional<FunctionDefinition> parse_definition(std::string_view line) {
 bool register_definition(const FunctionDefinition& definition) {
   FunctionDescriptor d;
   qxInitDescriptor(&d);
-  d.kind = 119;
+  d.kind = Kind::FormulaFunction;
   d.type = definition.type;
   d.types = definition.types.empty() ? nullptr : definition.types.data();
   d.arity = static_cast<int32_t>(definition.types.size());

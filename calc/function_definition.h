@@ -2,6 +2,8 @@
 // definition text the engine registers and the argument type codes out.
 #pragma once
 
+#include "engine/interface/quorvex_codes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +14,8 @@ namespace kvtf {
 
 struct FunctionDefinition {
   std::string text;            // Name(a,b,c)=body, blanks removed
-  int32_t type = 28;           // the single argument type code, or 30 for per-argument
-  std::vector<int32_t> types;  // per argument when type is 30
+  int32_t type = Format::Double;  // the single argument type code, or Format::PerArgument
+  std::vector<int32_t> types;  // per argument when type is Format::PerArgument
 };
 
 // Nothing when the line holds no definition.

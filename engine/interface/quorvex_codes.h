@@ -131,13 +131,13 @@ inline constexpr int32_t Codes = 74;
 }  // namespace StringMode
 
 // Where a compiled function stores its result (TypeDescriptor::location).
-namespace Location {
+namespace ResultLocation {
 inline constexpr int32_t Eax = '9';
 inline constexpr int32_t Ebx = ':';
 inline constexpr int32_t Ecx = ';';
 inline constexpr int32_t Edx = '<';
 inline constexpr int32_t Esp = '=';
-}  // namespace Location
+}  // namespace ResultLocation
 
 // qxCommand(group, code).
 namespace Command {

@@ -33,8 +33,8 @@ std::string without_spaces(const char16_t* text) {
 ResultDescriptor convert(const TypeDescriptor* d) {
   ResultDescriptor r;
   if (!d) return r;
-  r.location = d->location >= Location::Eax && d->location <= Location::Esp
-                   ? static_cast<uint32_t>(d->location - Location::Eax + 1)
+  r.location = d->location >= ResultLocation::Eax && d->location <= ResultLocation::Esp
+                   ? static_cast<uint32_t>(d->location - ResultLocation::Eax + 1)
                    : static_cast<uint32_t>(d->location);
   r.format = d->format == Format::Float ? kFormatFloat : d->format == Format::Integer ? kFormatInt
              : d->format == Format::Double ? kFormatDouble

@@ -20,6 +20,14 @@ VARIABLES = ['x', 'y', 'z', 't', 'a', 'b', 'c', 'A', 'G', 'n', 'k', 'm', 'd', 'f
 OTHER_TOKENS = ['cot', 'asin', 'acos', 'atan', 'acot', 'coth', 'asinh', 'acosh', 'atanh', 'acoth',
                 'pi', '^', '!', '<=', '>=', '<>', '=', '<', '>', '|', '[', ']', '{', '}', '(', ')',
                 ',', ';', 'e-', 'E+', '1e4000', '2147483647', '4294967296', '0.5', '-0', '\\x0A']  # the definition separator, escaped for the dictionary
+# Texts the front end makes for itself and a user never should: the conditional's markers,
+# the package marker, the call placeholder, parameter cells, numeric-derivative terms, and
+# characters that no formula begins with.
+INTERNAL_TOKENS = ['#JMP', '#JMPE', '#JMPEL', '#JMPEB', '#JMPB', '#JMPL', '#JMPNE', '#FLD1', '#FLDZ',
+                   '@@PACKAGE', '@@func', '#0', 'a#0', '@diff(', '&', '#', '@', '@@', '$', '%', '~', '`',
+                   '?', "'", '\\"', '\\\\', '_']
+ODD_FIRST = '#@&$%~`?_\'"\\'
+
 
 
 def unescape(text):
@@ -56,7 +64,7 @@ def function_names(path):
 
 def write_dictionary(root, path):
     tokens = list(function_names(root / 'tests/engine/fixtures/function_table.txt'))
-    tokens += VARIABLES + OTHER_TOKENS
+    tokens += VARIABLES + OTHER_TOKENS + INTERNAL_TOKENS
     path.write_text(''.join(f'"{t}"\n' for t in dict.fromkeys(tokens)))
 
 
@@ -78,12 +86,14 @@ def main(root, out_dir, dictionary):
         body = as_input(text).encode()
         digest = hashlib.sha1(body).digest()
         # The calculator's settings, and settings drawn from the text's own hash.
-        for header in (bytes(HEADER), digest[:HEADER]):
-            unit = header + body
+        # The same text after a character that no formula begins with.
+        odd = ODD_FIRST[digest[0] % len(ODD_FIRST)].encode() + body
+        for header, text in ((bytes(HEADER), body), (digest[:HEADER], body), (digest[1:1 + HEADER], odd)):
+            unit = header + text
             (out_dir / hashlib.sha1(unit).hexdigest()).write_bytes(unit)
         kept += 1
     write_dictionary(root, pathlib.Path(dictionary))
-    print(f'{kept} formulas from the test tables, {2 * kept} seeds in {out_dir}')
+    print(f'{kept} formulas from the test tables, {3 * kept} seeds in {out_dir}')
 
 
 if __name__ == '__main__':

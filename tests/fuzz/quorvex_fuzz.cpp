@@ -34,6 +34,12 @@ namespace {
 
 using kvtf::Extended10;
 using kvtf::LengthPrefixedArray;
+namespace Format = kvtf::Format;
+namespace Option = kvtf::Option;
+namespace Kind = kvtf::Kind;
+namespace Command = kvtf::Command;
+namespace Property = kvtf::Property;
+namespace Query = kvtf::Query;
 
 constexpr std::size_t kHeaderBytes = 6;
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
@@ -86,16 +92,16 @@ void* ds_data = ds.data();
 void* fs_data = fs.data();
 
 void register_variables() {
-  for (RealVariable& v : reals) kvtf::qxSetVariable(v.name, &v.cell, 29);
-  for (IntVariable& v : ints) kvtf::qxSetVariable(v.name, &v.cell, 27);
-  kvtf::qxSetVariable(u"d", &d_cell, 28);
-  kvtf::qxSetVariable(u"f", &f_cell, 26);
-  kvtf::qxSetVariable(u"Xs", &xs_data, 71);
-  kvtf::qxSetVariable(u"Ys", &ys_data, 71);
-  kvtf::qxSetVariable(u"Zs", &zs_data, 71);
-  kvtf::qxSetVariable(u"Is", &is_data, 73);
-  kvtf::qxSetVariable(u"Ds", &ds_data, 70);
-  kvtf::qxSetVariable(u"Fs", &fs_data, 72);
+  for (RealVariable& v : reals) kvtf::qxSetVariable(v.name, &v.cell, Format::Extended);
+  for (IntVariable& v : ints) kvtf::qxSetVariable(v.name, &v.cell, Format::Integer);
+  kvtf::qxSetVariable(u"d", &d_cell, Format::Double);
+  kvtf::qxSetVariable(u"f", &f_cell, Format::Float);
+  kvtf::qxSetVariable(u"Xs", &xs_data, Format::ArrayExtended);
+  kvtf::qxSetVariable(u"Ys", &ys_data, Format::ArrayExtended);
+  kvtf::qxSetVariable(u"Zs", &zs_data, Format::ArrayExtended);
+  kvtf::qxSetVariable(u"Is", &is_data, Format::ArrayInteger);
+  kvtf::qxSetVariable(u"Ds", &ds_data, Format::ArrayDouble);
+  kvtf::qxSetVariable(u"Fs", &fs_data, Format::ArrayFloat);
 }
 
 void set_values(int set) {
@@ -234,17 +240,17 @@ int32_t error_code() {
 // Checks what the interface says about a fresh handle, calls it and frees it.
 void run_and_free(uint32_t handle, bool stores_result) {
   int32_t last = -1;
-  kvtf::qxGetInfo(334, handle, &last);
+  kvtf::qxGetInfo(Query::LastCodeByte, handle, &last);
   if (last < 0 || reinterpret_cast<const uint8_t*>(handle)[last] != 0xC3) {
     std::fprintf(stderr, "compiled function %08x: byte %d is not the final RET\n", handle, last);
     std::abort();
   }
   call(handle, stores_result);
-  kvtf::qxCommand('3', static_cast<int32_t>(handle));
+  kvtf::qxCommand(Command::Remove, static_cast<int32_t>(handle));
   // Freeing reports nothing when it works (and a differentiator error stays reported
   // until the next derivative), so ask for the freed handle: it must be unknown now.
-  kvtf::qxCommand('0', 'K');
-  kvtf::qxGetInfo(334, handle, &last);
+  kvtf::qxCommand(Command::Values, Command::ClearError);
+  kvtf::qxGetInfo(Query::LastCodeByte, handle, &last);
   if (error_code() != 216) {
     std::fprintf(stderr, "handle %08x still known after freeing: error %d\n", handle, error_code());
     std::abort();
@@ -290,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (defines) {
     kvtf::FunctionDescriptor d;
     kvtf::qxInitDescriptor(&d);
-    d.kind = 119;
+    d.kind = Kind::FormulaFunction;
     d.type = pick(h[4], 6, {29, 28, 26, 27});
     int32_t row = -1;
     kvtf::qxAddFunction(definition.c_str(), &d, &row);
@@ -329,11 +335,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // Back to the state every input starts from: no compiled function (the numeric terms of
   // derivatives compile functions of their own), no definition, only our variables.
-  kvtf::qxCommand('3', '7');
+  kvtf::qxCommand(Command::Remove, Command::FreeAll);
   if (defines) {
-    kvtf::qxCommand('3', '6');
+    kvtf::qxCommand(Command::Remove, Command::RemoveFunctions);
     kvtf::register_numeric_derivatives();
-    kvtf::qxCommand('3', '2');
+    kvtf::qxCommand(Command::Remove, Command::RemoveVariables);
     register_variables();
   }
   return 0;

@@ -105,7 +105,7 @@ void EngineSession::register_names() {
   void* const arrays[] = {&c.xa_data, &c.da_data, &c.fa_data, &c.ia_data};
   for (int i = 0; i < kArrayCount; ++i) qxSetVariable(utf16(kArrays[i].name).c_str(), arrays[i], kArrays[i].type_code);
   const long double constant = kConstantValue;
-  qxSetConstant(utf16(kConstantName).c_str(), &constant, 29);
+  qxSetConstant(utf16(kConstantName).c_str(), &constant, Format::Extended);
 
   // The bodies are compiled once, with extended slots and constants.
   Settings body_settings;
@@ -128,8 +128,8 @@ void EngineSession::register_names() {
     const std::string text = std::string(u.name) + "(" + u.params[0] + "," + u.params[1] + ")=" + print(body);
     FunctionDescriptor d;
     qxInitDescriptor(&d);
-    d.kind = 119;
-    d.type = 30;
+    d.kind = Kind::FormulaFunction;
+    d.type = Format::PerArgument;
     d.arity = 2;
     d.types = u.types.data();
     int32_t row = -1;
@@ -146,16 +146,16 @@ void EngineSession::register_names() {
 }
 
 void EngineSession::apply(const Settings& s) {
-  qxSetOption(31, s.level_format, 0);
-  qxSetOption(32, s.constant_format, 0);
-  qxSetOption(25, s.limit, 0);
-  qxSetOption(s.reordering, 34, 0);
-  qxSetOption(s.spills, 16, 0);
-  qxSetOption(s.short_forms ? 1 : 0, 35, 0);
-  qxSetOption(s.compile_time_eval ? 1 : 0, 13, 0);
-  qxSetOption(s.shared ? 1 : 0, 68, 0);
-  qxSetOption(s.shared ? 1 : 0, 69, 0);
-  qxSetOption(s.alternative_powers ? 1 : 0, 33, 0);
+  qxSetOption(Option::LevelFormat, s.level_format, 0);
+  qxSetOption(Option::ConstantPrecision, s.constant_format, 0);
+  qxSetOption(Option::RegisterLimit, s.limit, 0);
+  qxSetOption(s.reordering, Option::Reordering, 0);
+  qxSetOption(s.spills, Option::SpillPlanning, 0);
+  qxSetOption(s.short_forms ? 1 : 0, Option::ShortForms, 0);
+  qxSetOption(s.compile_time_eval ? 1 : 0, Option::CompileTimeEvaluation, 0);
+  qxSetOption(s.shared ? 1 : 0, Option::SharedCircular, 0);
+  qxSetOption(s.shared ? 1 : 0, Option::SharedHyperbolic, 0);
+  qxSetOption(s.alternative_powers ? 1 : 0, Option::AlternativePowers, 0);
 }
 
 void EngineSession::load(const Point& p) {
@@ -205,7 +205,7 @@ Outcome EngineSession::run(uint32_t handle) {
   return o;
 }
 
-void EngineSession::free(uint32_t handle) { qxCommand('3', static_cast<int32_t>(handle)); }
+void EngineSession::free(uint32_t handle) { qxCommand(Command::Remove, static_cast<int32_t>(handle)); }
 
 Outcome EngineSession::evaluate(const std::string& text, const Settings& s, const Point& p) {
   apply(s);

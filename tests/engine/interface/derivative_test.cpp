@@ -21,7 +21,7 @@ long double call(uint32_t handle) {
 
 TEST(CompiledDerivatives, AgreeWithNumericDerivatives) {
   static long double dx = 0;
-  qxSetVariable(u"dx", &dx, 29);
+  qxSetVariable(u"dx", &dx, Format::Extended);
   qxSetDiffVariable(u"dx");
   const char16_t* formulas[] = {
       u"dx^3-2*dx+1", u"sin(dx)*cos(dx)", u"tg(dx)+ctg(dx)", u"exp(-dx^2/2)", u"ln(dx+3)",
@@ -53,7 +53,7 @@ TEST(CompiledDerivatives, AgreeWithNumericDerivatives) {
 
 TEST(CompiledDerivatives, HigherOrders) {
   static long double hx = 0;
-  qxSetVariable(u"hx", &hx, 29);
+  qxSetVariable(u"hx", &hx, Format::Extended);
   qxSetDiffVariable(u"hx");
   uint32_t d2 = 0, d3 = 0;
   qxCompileDerivative(u"hx^4", 2, &d2);

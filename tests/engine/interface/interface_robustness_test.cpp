@@ -27,17 +27,17 @@ std::u16string repeat(const std::u16string& piece, size_t times) {
 
 TEST(InterfaceRobustness, UnknownHandlesAndRows) {
   int32_t out = 0;
-  qxGetInfo(321, 12345, &out);
+  qxGetInfo(Query::DepthReached, 12345, &out);
   EXPECT_EQ(error_code(), 216);
-  qxCommand('3', 99999);  // neither a compiled function nor a row
+  qxCommand(Command::Remove, 99999);  // neither a compiled function nor a row
   EXPECT_EQ(error_code(), 216);
-  qxCommand('8', 99999);  // outside the table: nothing
-  qxCommand('3', -5);
+  qxCommand(Command::Unname, 99999);  // outside the table: nothing
+  qxCommand(Command::Remove, -5);
   EXPECT_EQ(error_code(), 216);
-  qxGetInfo(42, 99999, &out);
+  qxGetInfo(Property::Arity, 99999, &out);
   EXPECT_EQ(error_code(), 216);
   qxAddFunctionName(99999, u"nowhere");
-  qxSetOption(42, 99999, 1);  // a property of a row outside the table
+  qxSetOption(Property::Arity, 99999, 1);  // a property of a row outside the table
   qxGetInfo(999, 0, &out);    // an unknown query
   qxCommand('Z', 'Z');        // an unknown group
 }
@@ -53,9 +53,9 @@ TEST(InterfaceRobustness, BadCodesAndNullTexts) {
   qxCompile(u"badtype", nullptr, &handle);
   EXPECT_EQ(handle, 0u);
   EXPECT_EQ(error_code(), 208);
-  qxSetVariable(nullptr, &v, 29);
+  qxSetVariable(nullptr, &v, Format::Extended);
   qxSetConstant(u"badconst", &v, 99);  // read as 0
-  qxSetConstant(u"nullconst", nullptr, 29);
+  qxSetConstant(u"nullconst", nullptr, Format::Extended);
   qxCompile(u"badconst+nullconst+1", nullptr, &handle);
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(guarded([handle] { return reinterpret_cast<engine::CompiledFormula>(handle)(); }), 1);
@@ -71,7 +71,7 @@ TEST(InterfaceRobustness, BadCodesAndNullTexts) {
   }
   qxAddFunction(nullptr, nullptr, &row);
   EXPECT_EQ(error_code(), 215);
-  d.kind = 106;
+  d.kind = Kind::Real;
   d.type = 55;
   qxAddFunction(u"badtype", &d, &row);
   EXPECT_EQ(error_code(), 215);
@@ -85,13 +85,13 @@ TEST(InterfaceRobustness, BadCodesAndNullTexts) {
 
 TEST(InterfaceRobustness, MegabyteTexts) {
   static long double mx = 1;
-  qxSetVariable(u"mx", &mx, 29);
+  qxSetVariable(u"mx", &mx, Format::Extended);
   uint32_t handle = 1;
   // A long sum compiles and counts its terms.
   qxCompile(repeat(u"mx+", 350000).append(u"mx").c_str(), nullptr, &handle);
   ASSERT_NE(handle, 0u);
   EXPECT_EQ(guarded([handle] { return reinterpret_cast<engine::CompiledFormula>(handle)(); }), 350001);
-  qxCommand('3', static_cast<int32_t>(handle));
+  qxCommand(Command::Remove, static_cast<int32_t>(handle));
   // Calls nested two hundred thousand deep give up instead of taking quadratic time.
   const std::u16string nested = repeat(u"sin(", 200000) + u"mx" + repeat(u")", 200000);
   qxCompile(nested.c_str(), nullptr, &handle);

@@ -35,8 +35,8 @@ int32_t error_code() {
 TEST(Interface, CompilesAndCallsOverRegisteredVariables) {
   static long double ix = 0;
   static int32_t in = 0;
-  qxSetVariable(u"ix", &ix, 29);
-  qxSetVariable(u"in", &in, 27);
+  qxSetVariable(u"ix", &ix, Format::Extended);
+  qxSetVariable(u"in", &in, Format::Integer);
   const uint32_t h = compile(u"ix ^ 2 + in");
   ASSERT_NE(h, 0u);
   EXPECT_EQ(error_code(), 0);
@@ -63,7 +63,7 @@ TEST(Interface, ErrorCodesAfterFailedCompiles) {
   // A fault while folding is an internal error: no handle, no interface code.
   EXPECT_EQ(compile(u"1/0"), 0u);
   EXPECT_EQ(error_code(), 0);
-  qxCommand('0', 'K');
+  qxCommand(Command::Values, Command::ClearError);
   EXPECT_EQ(error_code(), 0);
 }
 
@@ -91,22 +91,22 @@ TEST(Interface, ResultDescriptorStoresExtendedAtEspPlus8) {
 TEST(Interface, FreeingTwiceIsNonexistentFunction) {
   const uint32_t h = compile(u"1+2");
   ASSERT_NE(h, 0u);
-  qxCommand('3', static_cast<int32_t>(h));
+  qxCommand(Command::Remove, static_cast<int32_t>(h));
   EXPECT_EQ(error_code(), 0);
-  qxCommand('3', static_cast<int32_t>(h));
+  qxCommand(Command::Remove, static_cast<int32_t>(h));
   EXPECT_EQ(error_code(), 216);
 }
 
 TEST(Interface, ConstantsAfterRemoval) {
   const long double value = 2.5L;
-  qxSetConstant(u"cc", &value, 29);
+  qxSetConstant(u"cc", &value, Format::Extended);
   EXPECT_EQ(call(compile(u"cc*2")), 5);
-  qxCommand('3', '1');
+  qxCommand(Command::Remove, Command::RemoveConstants);
   EXPECT_EQ(compile(u"cc"), 0u);
   const double again = 4;
-  qxSetConstant(u"cc", &again, 28);
+  qxSetConstant(u"cc", &again, Format::Double);
   EXPECT_EQ(call(compile(u"cc")), 4);
-  qxCommand('0', '1');  // every constant set to 0
+  qxCommand(Command::Values, Command::ZeroConstants);  // every constant set to 0
   EXPECT_EQ(call(compile(u"cc+1")), 1);
 }
 
@@ -116,8 +116,8 @@ TEST(Interface, AddedFunctionsAndCuttingTheTable) {
   static const uint8_t code[] = {0xD8, 0xC0};  // fadd st0,st0: doubles the argument
   FunctionDescriptor d;
   qxInitDescriptor(&d);
-  d.kind = 106;
-  d.type = 29;
+  d.kind = Kind::Real;
+  d.type = Format::Extended;
   d.extra_depth = 0;
   d.code = code;
   d.code_length = sizeof code;
@@ -135,7 +135,7 @@ TEST(Interface, AddedFunctionsAndCuttingTheTable) {
   qxAddFunction(u"twice2", &bad, &again);
   EXPECT_EQ(error_code(), 215);
   EXPECT_EQ(again, -7);
-  qxCommand('3', '6');
+  qxCommand(Command::Remove, Command::RemoveFunctions);
   EXPECT_EQ(compile(u"twice(1)"), 0u);
   EXPECT_EQ(error_code(), 214);
   EXPECT_EQ(call(compile(u"prod(1,2,3)")), 6);  // the built-in rows remain
@@ -143,11 +143,11 @@ TEST(Interface, AddedFunctionsAndCuttingTheTable) {
 
 TEST(Interface, FormulaDefinedFunctions) {
   static long double fx = 7;
-  qxSetVariable(u"fx", &fx, 29);
+  qxSetVariable(u"fx", &fx, Format::Extended);
   FunctionDescriptor d;
   qxInitDescriptor(&d);
-  d.kind = 119;
-  d.type = 29;
+  d.kind = Kind::FormulaFunction;
+  d.type = Format::Extended;
   int32_t row = -1;
   qxAddFunction(u"sq1(fx)=fx^2+1", &d, &row);
   ASSERT_GT(row, 0) << error_code();
@@ -158,7 +158,7 @@ TEST(Interface, FormulaDefinedFunctions) {
 
   // Only whole names are renamed: fxx stays a name of its own.
   static long double fxx = 5;
-  qxSetVariable(u"fxx", &fxx, 29);
+  qxSetVariable(u"fxx", &fxx, Format::Extended);
   qxAddFunction(u"g1(fx)=fx*fxx", &d, &row);
   EXPECT_EQ(call(compile(u"g1(3)")), 15);
 
@@ -181,19 +181,19 @@ TEST(Interface, FormulaDefinedFunctions) {
 
 TEST(Interface, PackagesStoreEveryMemberWithOneCall) {
   static long double px = 4;
-  qxSetVariable(u"px", &px, 29);
+  qxSetVariable(u"px", &px, Format::Extended);
   static long double first = 0;
   static double second = 0;
-  qxSetOption(1, 67, 0);
+  qxSetOption(Option::On, Option::Package, 0);
   TypeDescriptor a{static_cast<int32_t>(reinterpret_cast<uintptr_t>(&first)), 29, 0};
   TypeDescriptor b{static_cast<int32_t>(reinterpret_cast<uintptr_t>(&second)), 28, 0};
   uint32_t h = 1;
   qxCompile(u"px+1", &a, &h);
   EXPECT_EQ(h, 0u);  // collected, not compiled
   qxCompile(u"px*2", &b, &h);
-  qxSetOption(0, 67, 0);
+  qxSetOption(Option::Off, Option::Package, 0);
   uint32_t package = 0;
-  qxGetInfo(335, 0, &package);
+  qxGetInfo(Query::LastPackage, 0, &package);
   ASSERT_NE(package, 0u);
   call(package);
   EXPECT_EQ(first, 5);
@@ -202,51 +202,51 @@ TEST(Interface, PackagesStoreEveryMemberWithOneCall) {
 
 TEST(Interface, QueriesAndBanners) {
   std::u16string banner;
-  qxGetInfo(305, 0, &banner);
+  qxGetInfo(Query::Banner, 0, &banner);
   EXPECT_EQ(banner, u"Math compiler -Quorvex-");
-  qxGetInfo(305, 12345, &banner);
+  qxGetInfo(Query::Banner, 12345, &banner);
   EXPECT_EQ(error_code(), 216);
-  qxSetOption(62, 74, 0);
+  qxSetOption(Option::StringMode, StringMode::Codes, 0);
   const int32_t* codes = nullptr;
-  qxGetInfo(305, 0, &codes);
+  qxGetInfo(Query::Banner, 0, &codes);
   ASSERT_NE(codes, nullptr);
   EXPECT_EQ(codes[0], 23);
   EXPECT_EQ(codes[1], 'M');
-  qxSetOption(62, 63, 0);
+  qxSetOption(Option::StringMode, StringMode::Managed, 0);
 
   const uint32_t h = compile(u"sin(0)+1");
   int32_t folded = -1, depth = -1, last = -1;
-  qxGetInfo(324, h, &folded);
-  qxGetInfo(321, h, &depth);
-  qxGetInfo(334, h, &last);
+  qxGetInfo(Query::FoldedCalls, h, &folded);
+  qxGetInfo(Query::DepthReached, h, &depth);
+  qxGetInfo(Query::LastCodeByte, h, &last);
   EXPECT_EQ(folded, 1);
   EXPECT_EQ(depth, 1);
   EXPECT_GT(last, 0);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(h)[last], 0xC3);  // the final return
 
   int32_t arity = -1, kind = -1, depth_of_row = -1;
-  qxGetInfo(42, 53, &arity);  // "logn"
-  qxGetInfo(47, 35, &kind);   // "sin": kind 2 is code 106
-  qxGetInfo(40, 43, &depth_of_row);
+  qxGetInfo(Property::Arity, 53, &arity);  // "logn"
+  qxGetInfo(Property::Kind, 35, &kind);   // "sin": kind 2 is code 106
+  qxGetInfo(Property::ExtraDepth, 43, &depth_of_row);
   EXPECT_EQ(arity, 2);
   EXPECT_EQ(kind, 106);
   EXPECT_EQ(depth_of_row, 2);
   int32_t routine = 0;
-  qxGetInfo(38, 35, &routine);  // "sin" is inline: no routine
+  qxGetInfo(Property::Routine, 35, &routine);  // "sin" is inline: no routine
   EXPECT_EQ(error_code(), 216);
 }
 
 TEST(Interface, OptionsReachTheEngine) {
   static long double ox = 2;
-  qxSetVariable(u"ox", &ox, 29);
-  qxSetOption(0, 10, 0);  // extended syntax off
+  qxSetVariable(u"ox", &ox, Format::Extended);
+  qxSetOption(Option::Off, Option::ExtendedSyntax, 0);  // extended syntax off
   EXPECT_EQ(compile(u"ox^2"), 0u);
   EXPECT_EQ(error_code(), 208);
-  qxSetOption(1, 10, 0);
+  qxSetOption(Option::On, Option::ExtendedSyntax, 0);
   EXPECT_EQ(call(compile(u"ox^2")), 4);
-  qxSetOption(1, 11, 0);  // case-sensitive names
+  qxSetOption(Option::On, Option::CaseSensitiveNames, 0);  // case-sensitive names
   EXPECT_EQ(compile(u"OX"), 0u);
-  qxSetOption(0, 11, 0);
+  qxSetOption(Option::Off, Option::CaseSensitiveNames, 0);
   EXPECT_EQ(call(compile(u"OX")), 2);
 }
 

@@ -23,7 +23,7 @@ long double eval(const std::u16string& text) {
   if (handle == 0) return -12345;
   const auto fn = reinterpret_cast<engine::CompiledFormula>(handle);
   const long double v = guarded([fn] { return fn(); });
-  qxCommand('3', static_cast<int32_t>(handle));
+  qxCommand(Command::Remove, static_cast<int32_t>(handle));
   return v;
 }
 
@@ -35,8 +35,8 @@ int32_t error_code() {
 
 TEST(InterfaceForms, ConditionalsWithEveryComparison) {
   static long double ca = 2, cb = 3;
-  qxSetVariable(u"ca", &ca, 29);
-  qxSetVariable(u"cb", &cb, 29);
+  qxSetVariable(u"ca", &ca, Format::Extended);
+  qxSetVariable(u"cb", &cb, Format::Extended);
   const struct {
     const char16_t* text;
     long double value;
@@ -64,10 +64,10 @@ TEST(InterfaceForms, AggregatesOverArraysAndLists) {
   static void* dbl_data = dbl.data();
   static void* flt_data = flt.data();
   static void* int_data = ints.data();
-  qxSetVariable(u"AX", &ext_data, 71);
-  qxSetVariable(u"AD", &dbl_data, 70);
-  qxSetVariable(u"AF", &flt_data, 72);
-  qxSetVariable(u"AI", &int_data, 73);
+  qxSetVariable(u"AX", &ext_data, Format::ArrayExtended);
+  qxSetVariable(u"AD", &dbl_data, Format::ArrayDouble);
+  qxSetVariable(u"AF", &flt_data, Format::ArrayFloat);
+  qxSetVariable(u"AI", &int_data, Format::ArrayInteger);
   EXPECT_EQ(eval(u"sum(AX)"), 3);
   EXPECT_EQ(eval(u"sumq(AX)+prod(AX)"), 21 - 8);
   EXPECT_EQ(eval(u"max(AX)-min(AX)"), 6);
@@ -84,7 +84,7 @@ long double QX_STDCALL twice_through_address(const int32_t* slot) {
 
 TEST(InterfaceForms, AddressOperatorAndAddressArguments) {
   static long double adr = 21;
-  qxSetVariable(u"adr", &adr, 29);
+  qxSetVariable(u"adr", &adr, Format::Extended);
   EXPECT_EQ(static_cast<int32_t>(eval(u"lda(adr)")),
             static_cast<int32_t>(reinterpret_cast<uintptr_t>(&adr)));
   uint32_t handle = 1;
@@ -96,8 +96,8 @@ TEST(InterfaceForms, AddressOperatorAndAddressArguments) {
   qxInitDescriptor(&d);
   d.routine = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&twice_through_address));
   d.arity = 1;
-  d.kind = 104;
-  d.type = 38;  // the argument is the address of a variable
+  d.kind = Kind::SlotsPushed;
+  d.type = Format::Address;  // the argument is the address of a variable
   d.extra_depth = 2;
   int32_t row = -1;
   qxAddFunction(u"twiceof", &d, &row);
@@ -140,17 +140,17 @@ TEST(InterfaceForms, ErrorCallbackAndBoxes) {
   EXPECT_EQ(reported.code, 214);
   EXPECT_EQ(reported.fragment, u"nosuchfn");
   EXPECT_TRUE(host.boxes.empty());  // boxes for syntax errors only with the option
-  qxSetOption(1, 99, 0);
+  qxSetOption(Option::On, Option::ShowErrorBox, 0);
   qxCompile(u"(1+2", nullptr, &handle);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0], "Quorvex error|MISSING \")\" BRACKET\r\n\"(1+2\"");
-  qxSetOption(0, 99, 0);
+  qxSetOption(Option::Off, Option::ShowErrorBox, 0);
   reported = {};
   qxCompile(u"1/0", nullptr, &handle);
   ASSERT_EQ(host.boxes.size(), 2u);
   EXPECT_EQ(host.boxes[1], "Quorvex error|Quorvex Internal Error\r\n\"DIVIDE ON ZERO\"");
   EXPECT_EQ(reported.code, 0);  // internal errors skip the callback
-  qxSetOption(14, 0, 0);
+  qxSetOption(Option::ErrorCallback, 0, 0);
   qx_set_host(nullptr);
 }
 
