@@ -1,0 +1,111 @@
+// The numeric library of the calculator's tasks: the process-wide parameter store, the
+// shared progress value, and the integrals, sums and products over compiled formulas.
+// In: compiled formulas (no arguments, value in ST(0)) and the cells of the variables they
+// read; out: extended results. A method writes the evaluation point into the variable's
+// cell and calls the formula.
+//
+// Contract of every method:
+// - Runs inside the caller's guarded call (platform/guarded_call.h): an x87 fault of a
+//   formula ends the method at once WITHOUT unwinding, so a method owns nothing with a
+//   destructor across an evaluation and allocates nothing; the caller restores the cells
+//   after a fault (save_cells below).
+// - On a normal return, and when stopped, the cells it moved hold their values from entry.
+// - Tests the stop token given to the library object at least once per innermost panel or
+//   loop step; when a stop is requested it restores its cells and throws ETaskStopped.
+// - Evaluations per second inside a method stay within 10% of calling the formula in a
+//   plain loop: bookkeeping that does not depend on the point is done once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <stop_token>
+
+#include "platform/extended10.h"
+
+namespace kvtf {
+
+// A compiled formula: the handle of the engine called directly.
+using Formula = long double (*)();
+
+// A task was stopped from outside (all clear); nothing of it may be delivered.
+class ETaskStopped : public std::runtime_error {
+ public:
+  ETaskStopped() : std::runtime_error("task stopped") {}
+};
+
+// Parameter codes of the store.
+namespace MathParam {
+inline constexpr int Panels = 100;          // whole numbers >= 1; default 100
+inline constexpr int EquationStep = 102;    // 0 < v <= 0.1; default 1e-4
+inline constexpr int RootAccuracy = 103;    // 0 < v <= 0.1; default 1e-10
+inline constexpr int LinearMethod = 106;    // exactly 104 or 105; default 105
+inline constexpr int RootMerging = 108;     // 0 < v < 0.1; default 1e-6
+inline constexpr int RootFirstDerivative = 115;   // any, truncated; default 0
+inline constexpr int RootSecondDerivative = 116;  // any, truncated; default 0
+inline constexpr int RootDerivativeSource = 117;  // any, truncated; default 113
+inline constexpr int GaussJordan = 104;
+inline constexpr int GaussBackSubstitution = 105;
+}  // namespace MathParam
+
+class TMathLib {
+ public:
+  // Resets the whole process-wide parameter store to its defaults.
+  TMathLib();
+  explicit TMathLib(std::stop_token stop) : TMathLib() { stop_ = std::move(stop); }
+
+  // Changes one parameter when the value lies in its accepted range (a NaN never does);
+  // anything else, and unknown codes, change nothing.
+  static void SetParameter(int code, long double value);
+  // The current value of a parameter (0 for an unknown code).
+  static long double Parameter(int code);
+
+  // The shared progress percentage the calculator shows once a second.
+  static std::atomic<double> progress;
+
+  // The 15-point Gauss-Legendre rule on [-1, 1], nodes ascending, in extended precision.
+  struct GaussPoint {
+    long double node, weight;
+  };
+  static const GaussPoint kGauss15[15];
+
+  // Composite 15-point Gauss rule, N = |parameter 100| panels per dimension (1 when 0);
+  // hi < lo gives the negated integral. Progress: after outer panel j, 100*j/(N-1).
+  long double Integrate1(Formula f, long double* x, long double a, long double b);
+  long double Integrate2(Formula f, long double* x, long double* y, long double a, long double b,
+                         long double c, long double d);
+  long double Integrate3(Formula f, long double* x, long double* y, long double* z, long double a,
+                         long double b, long double c, long double d, long double e, long double g);
+  // Box integral over the consecutive cells `vars` (y1..yd); 0 when the three spans
+  // differ in length. The last dimension is the outermost.
+  long double IntegrateN(std::span<const long double> lower, Formula f, std::span<Extended10> vars,
+                         std::span<const long double> upper);
+  // Bounds from formulas: bounds[2i] lower and bounds[2i+1] upper of vars[i], evaluated on
+  // entering level i with the outer variables set; the first variable is the outermost.
+  // 0 when bounds.size() != 2 * vars.size().
+  long double IntegrateNF(std::span<const Formula> bounds, Formula f, std::span<Extended10> vars);
+
+  // Sums over 32-bit integer indices, bounds inclusive; an empty range contributes 0.
+  // Progress: after each step i of the outermost index, 100*(i-lower)/|upper-lower|.
+  long double Sum1(Formula f, int32_t* n, int32_t n0, int32_t n1);
+  long double Sum2(Formula f, int32_t* n, int32_t* k, int32_t n0, int32_t n1, int32_t k0, int32_t k1);
+  long double Sum3(Formula f, int32_t* n, int32_t* k, int32_t* m, int32_t n0, int32_t n1, int32_t k0,
+                   int32_t k1, int32_t m0, int32_t m1);
+  // Nested over the consecutive index cells (n1..nd), the last index outermost; 0 when
+  // the spans differ in length. Products start at 1, an empty level contributes 1.
+  long double SumN(std::span<const int32_t> lower, Formula f, std::span<int32_t> index,
+                   std::span<const int32_t> upper);
+  long double ProductN(std::span<const int32_t> lower, Formula f, std::span<int32_t> index,
+                       std::span<const int32_t> upper);
+  // Bounds from formulas, truncated toward zero (a value outside the 32-bit range raises
+  // invalid operation); the first index outermost; no progress. 0 (sum) or 1 (product)
+  // when bounds.size() != 2 * index.size().
+  long double SumNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
+  long double ProductNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
+
+ private:
+  std::stop_token stop_;
+};
+
+}  // namespace kvtf
