@@ -1,0 +1,218 @@
+// Composite 15-point Gauss-Legendre integrals over compiled formulas: over x, y, z in one,
+// two and three dimensions, over boxes and over nested formula bounds of the packed cells
+// y1..yd. In: the formula, the cells it reads, the bounds, parameter 100 (panels N per
+// dimension); out: the integral in extended precision.
+//
+// Contract (math_lib.h): runs inside the caller's guarded call, so nothing here allocates or
+// has a destructor across an evaluation. Each method saves the cells it moves on entry and
+// puts them back on return and on a stop; after a fault the caller restores them. The stop
+// token is tested after every panel of every level, i.e. at least every 15 evaluations.
+// Progress: 0 on entry, 100*j/(N-1) after panel j of the outermost level.
+//
+// One dimension over [lo, hi]:
+// 1. Once per dimension (once per entry where the bounds are formulas): the panel width
+//    w = (hi - lo)/N, half = w/2, and the 15 offsets half*t_i of the nodes from a panel's
+//    midpoint. hi < lo makes w negative, which negates the integral.
+// 2. Panel j: midpoint lo + (j + 1/2)*w; for each node in table order the cell gets
+//    midpoint + offset_i and the panel's sum gets weight_i * value.
+// 3. The panel sums add up in panel order (grouping by panel keeps the rounding of a long
+//    sum down); the result is half times that total, half being the same for every panel.
+// A level's value is the formula at the innermost level and the next level's integral above.
+#include "numeric/method_support.h"
+
+namespace kvtf {
+
+namespace {
+
+using numeric::panel_count;
+using numeric::progress_scale;
+using numeric::report_progress;
+using numeric::restoring;
+using numeric::SavedCell;
+using numeric::store_packed;
+
+constexpr int kNodes = 15;
+
+struct PanelRule {
+  long double lo, width, half;
+  long double offset[kNodes];
+  int64_t panels;
+};
+
+PanelRule make_rule(long double lo, long double hi, int64_t panels) {
+  PanelRule r;
+  r.lo = lo;
+  r.panels = panels;
+  r.width = (hi - lo) / static_cast<long double>(panels);
+  r.half = r.width / 2;
+  for (int i = 0; i < kNodes; ++i) r.offset[i] = r.half * TMathLib::kGauss15[i].node;
+  return r;
+}
+
+// write(point) at every node of every panel, value() there; after_panel(j) after panel j.
+template <class Write, class Value, class AfterPanel>
+inline __attribute__((always_inline)) long double integrate_along(const PanelRule& r, Write write,
+                                                                  Value value, AfterPanel after_panel) {
+  long double total = 0;
+  for (int64_t j = 0; j < r.panels; ++j) {
+    const long double mid = r.lo + (static_cast<long double>(j) + 0.5L) * r.width;
+    long double sum = 0;
+    for (int i = 0; i < kNodes; ++i) {
+      write(mid + r.offset[i]);
+      sum += TMathLib::kGauss15[i].weight * value();
+    }
+    total += sum;
+    after_panel(j);
+  }
+  return r.half * total;
+}
+
+inline void stop_point(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw ETaskStopped();
+}
+
+// Levels of a box (IntegrateN) or of formula bounds (IntegrateNF), one recursion frame per
+// dimension; each frame saves and restores its own cell.
+struct Levels {
+  std::span<const long double> lower, upper;  // box
+  std::span<const Formula> bounds;            // formula bounds
+  std::span<Extended10> vars;
+  Formula f;
+  int64_t panels;
+  const std::stop_token* stop;
+  double scale;
+
+  // One dimension: `inner` is the value at each node, `outermost` reports progress.
+  template <class Inner>
+  long double run(Extended10* cell, long double lo, long double hi, bool outermost, Inner inner) {
+    const Extended10 saved = *cell;
+    const PanelRule r = make_rule(lo, hi, panels);
+    long double result;
+    try {
+      result = integrate_along(
+          r, [cell](long double v) { store_packed(cell, v); }, inner,
+          [&](int64_t j) {
+            stop_point(*stop);
+            if (outermost) report_progress(static_cast<double>(j) * scale);
+          });
+    } catch (const ETaskStopped&) {
+      *cell = saved;
+      throw;
+    }
+    *cell = saved;
+    return result;
+  }
+
+  // Dimensions i..0 of the box, the last one outermost.
+  long double box(std::size_t i) {
+    const bool outermost = i + 1 == vars.size();
+    if (i == 0) return run(&vars[0], lower[0], upper[0], outermost, f);
+    return run(&vars[i], lower[i], upper[i], outermost, [this, i] { return box(i - 1); });
+  }
+
+  // Dimensions i..d-1 with formula bounds, the first one outermost; the bounds of level i
+  // are evaluated with the outer variables already set.
+  long double bounded(std::size_t i) {
+    const long double lo = bounds[2 * i]();
+    const long double hi = bounds[2 * i + 1]();
+    if (i + 1 == vars.size()) return run(&vars[i], lo, hi, i == 0, f);
+    return run(&vars[i], lo, hi, i == 0, [this, i] { return bounded(i + 1); });
+  }
+};
+
+}  // namespace
+
+long double TMathLib::Integrate1(Formula f, long double* x, long double a, long double b) {
+  const SavedCell<long double> saved_x(x);
+  report_progress(0);
+  const PanelRule rx = make_rule(a, b, panel_count());
+  const double scale = progress_scale(rx.panels - 1);
+  return restoring(
+      [&] {
+        return integrate_along(
+            rx, [x](long double v) { *x = v; }, f,
+            [&](int64_t j) {
+              stop_point(stop_);
+              report_progress(static_cast<double>(j) * scale);
+            });
+      },
+      saved_x);
+}
+
+long double TMathLib::Integrate2(Formula f, long double* x, long double* y, long double a,
+                                 long double b, long double c, long double d) {
+  const SavedCell<long double> saved_x(x), saved_y(y);
+  report_progress(0);
+  const int64_t panels = panel_count();
+  const PanelRule rx = make_rule(a, b, panels);
+  const PanelRule ry = make_rule(c, d, panels);
+  const double scale = progress_scale(panels - 1);
+  return restoring(
+      [&] {
+        return integrate_along(
+            rx, [x](long double v) { *x = v; },
+            [&] {
+              return integrate_along(
+                  ry, [y](long double v) { *y = v; }, f, [&](int64_t) { stop_point(stop_); });
+            },
+            [&](int64_t j) {
+              stop_point(stop_);
+              report_progress(static_cast<double>(j) * scale);
+            });
+      },
+      saved_x, saved_y);
+}
+
+long double TMathLib::Integrate3(Formula f, long double* x, long double* y, long double* z,
+                                 long double a, long double b, long double c, long double d,
+                                 long double e, long double g) {
+  const SavedCell<long double> saved_x(x), saved_y(y), saved_z(z);
+  report_progress(0);
+  const int64_t panels = panel_count();
+  const PanelRule rx = make_rule(a, b, panels);
+  const PanelRule ry = make_rule(c, d, panels);
+  const PanelRule rz = make_rule(e, g, panels);
+  const double scale = progress_scale(panels - 1);
+  const auto inner_panel = [&](int64_t) { stop_point(stop_); };
+  return restoring(
+      [&] {
+        return integrate_along(
+            rx, [x](long double v) { *x = v; },
+            [&] {
+              return integrate_along(
+                  ry, [y](long double v) { *y = v; },
+                  [&] {
+                    return integrate_along(rz, [z](long double v) { *z = v; }, f, inner_panel);
+                  },
+                  inner_panel);
+            },
+            [&](int64_t j) {
+              stop_point(stop_);
+              report_progress(static_cast<double>(j) * scale);
+            });
+      },
+      saved_x, saved_y, saved_z);
+}
+
+// With no dimension at all the box is a point: the value is f itself.
+long double TMathLib::IntegrateN(std::span<const long double> lower, Formula f,
+                                 std::span<Extended10> vars, std::span<const long double> upper) {
+  report_progress(0);
+  if (lower.size() != vars.size() || upper.size() != vars.size()) return 0;
+  if (vars.empty()) return f();
+  const int64_t panels = panel_count();
+  Levels levels{lower, upper, {}, vars, f, panels, &stop_, progress_scale(panels - 1)};
+  return levels.box(vars.size() - 1);
+}
+
+long double TMathLib::IntegrateNF(std::span<const Formula> bounds, Formula f,
+                                  std::span<Extended10> vars) {
+  report_progress(0);
+  if (bounds.size() != 2 * vars.size()) return 0;
+  if (vars.empty()) return f();
+  const int64_t panels = panel_count();
+  Levels levels{{}, {}, bounds, vars, f, panels, &stop_, progress_scale(panels - 1)};
+  return levels.bounded(0);
+}
+
+}  // namespace kvtf
