@@ -4,6 +4,7 @@
 // over a lambda (native). Prints ns per evaluation and the ratios; run build/bin/numeric_bench.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -114,8 +115,15 @@ long double method_run(TMathLib& lib, const Case& c, Formula f) {
   return 0;
 }
 
-// The formula alone: the variable written, the formula called and its value added up, as
-// many times as the method evaluates it.
+// Points in [0, 1], as the integrals visit.
+const auto raw_points = [] {
+  std::array<long double, 64> p{};
+  for (int i = 0; i < 64; ++i) p[i] = (i + 0.5L) / 64;
+  return p;
+}();
+
+// The formula alone: the variable written (from a table, or the two index loops), the
+// formula called and its value added up, as many times as the method evaluates it.
 long double raw_run(const Case& c, Formula f) {
   const int64_t count = evaluations(c.method);
   long double s = 0;
@@ -128,11 +136,8 @@ long double raw_run(const Case& c, Formula f) {
       }
     }
   } else {
-    long double t = 0;
-    const long double step = 1.0L / count;
     for (int64_t i = 0; i < count; ++i) {
-      x = t;
-      t += step;
+      x = raw_points[i & 63];
       s += f();
     }
   }

@@ -14,7 +14,8 @@
 //    w = (hi - lo)/N, half = w/2, and the 15 offsets half*t_i of the nodes from a panel's
 //    midpoint. hi < lo makes w negative, which negates the integral.
 // 2. Panel j: midpoint lo + (j + 1/2)*w; for each node in table order the cell gets
-//    midpoint + offset_i and the panel's sum gets weight_i * value.
+//    midpoint + offset_i and the formula is called; then the panel's sum adds up
+//    weight_i * value_i in node order.
 // 3. The panel sums add up in panel order (grouping by panel keeps the rounding of a long
 //    sum down); the result is half times that total, half being the same for every panel.
 // A level's value is the formula at the innermost level and the next level's integral above.
@@ -50,17 +51,23 @@ PanelRule make_rule(long double lo, long double hi, int64_t panels) {
 }
 
 // write(point) at every node of every panel, value() there; after_panel(j) after panel j.
+// A call of the formula empties the x87 stack, so nothing stays in a register across it:
+// the panel's points are worked out before its calls and its values kept until after them,
+// which leaves one store per call and no running sum reloaded between calls.
 template <class Write, class Value, class AfterPanel>
 inline __attribute__((always_inline)) long double integrate_along(const PanelRule& r, Write write,
                                                                   Value value, AfterPanel after_panel) {
   long double total = 0;
   for (int64_t j = 0; j < r.panels; ++j) {
     const long double mid = r.lo + (static_cast<long double>(j) + 0.5L) * r.width;
-    long double sum = 0;
+    long double points[kNodes], values[kNodes];
+    for (int i = 0; i < kNodes; ++i) points[i] = mid + r.offset[i];
     for (int i = 0; i < kNodes; ++i) {
-      write(mid + r.offset[i]);
-      sum += TMathLib::kGauss15[i].weight * value();
+      write(points[i]);
+      values[i] = value();
     }
+    long double sum = 0;
+    for (int i = 0; i < kNodes; ++i) sum += TMathLib::kGauss15[i].weight * values[i];
     total += sum;
     after_panel(j);
   }

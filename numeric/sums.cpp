@@ -10,8 +10,8 @@
 // every evaluation.
 //
 // Steps:
-// 1. Counters run in 64 bits, so an upper bound of INT32_MAX ends its loop; the cell gets
-//    each value of lower..upper in turn (nothing when upper < lower).
+// 1. The cell gets each value of lower..upper in turn (nothing when upper < lower); the
+//    counter stops at upper instead of stepping past it, so INT32_MAX ends its loop.
 // 2. A sum starts at 0 and a product at 1 and they accumulate in loop order, so an empty
 //    level contributes 0 to a sum and 1 to a product.
 // 3. Progress (not for formula bounds): 0 on entry, 100*(i - lower)/(upper - lower) after
@@ -41,14 +41,18 @@ struct Multiply {
 };
 
 // value() for every index lo..hi written into the cell, after_step(i) after each.
+// The counter stops at hi before it would step past it, so it never overflows, and stays
+// 32 bits wide (a 64-bit counter costs registers the loop around the call does not have).
 template <class Op, class Value, class AfterStep>
 inline __attribute__((always_inline)) long double over_range(int32_t* cell, int32_t lo, int32_t hi,
                                                              Value value, AfterStep after_step) {
   long double acc = Op::kEmpty;
-  for (int64_t i = lo; i <= hi; ++i) {
-    *cell = static_cast<int32_t>(i);
+  if (hi < lo) return acc;
+  for (int32_t i = lo;; ++i) {
+    *cell = i;
     acc = Op::apply(acc, value());
     after_step(i);
+    if (i == hi) break;
   }
   return acc;
 }
@@ -73,9 +77,9 @@ struct IndexLevels {
     const double scale = progress_scale(int64_t{hi} - lo);
     long double result;
     try {
-      result = over_range<Op>(cell, lo, hi, inner, [&](int64_t i) {
+      result = over_range<Op>(cell, lo, hi, inner, [&](int32_t i) {
         stop_point(*stop);
-        if (outermost) report_progress(static_cast<double>(i - lo) * scale);
+        if (outermost) report_progress(static_cast<double>(int64_t{i} - lo) * scale);
       });
     } catch (const ETaskStopped&) {
       *cell = saved;
@@ -129,9 +133,9 @@ long double TMathLib::Sum1(Formula f, int32_t* n, int32_t n0, int32_t n1) {
   const double scale = progress_scale(int64_t{n1} - n0);
   return restoring(
       [&] {
-        return over_range<Add>(n, n0, n1, f, [&](int64_t i) {
+        return over_range<Add>(n, n0, n1, f, [&](int32_t i) {
           stop_point(stop_);
-          report_progress(static_cast<double>(i - n0) * scale);
+          report_progress(static_cast<double>(int64_t{i} - n0) * scale);
         });
       },
       saved_n);
@@ -146,10 +150,10 @@ long double TMathLib::Sum2(Formula f, int32_t* n, int32_t* k, int32_t n0, int32_
       [&] {
         return over_range<Add>(
             n, n0, n1,
-            [&] { return over_range<Add>(k, k0, k1, f, [&](int64_t) { stop_point(stop_); }); },
-            [&](int64_t i) {
+            [&] { return over_range<Add>(k, k0, k1, f, [&](int32_t) { stop_point(stop_); }); },
+            [&](int32_t i) {
               stop_point(stop_);
-              report_progress(static_cast<double>(i - n0) * scale);
+              report_progress(static_cast<double>(int64_t{i} - n0) * scale);
             });
       },
       saved_n, saved_k);
@@ -160,7 +164,7 @@ long double TMathLib::Sum3(Formula f, int32_t* n, int32_t* k, int32_t* m, int32_
   const SavedCell<int32_t> saved_n(n), saved_k(k), saved_m(m);
   report_progress(0);
   const double scale = progress_scale(int64_t{n1} - n0);
-  const auto inner_step = [&](int64_t) { stop_point(stop_); };
+  const auto inner_step = [&](int32_t) { stop_point(stop_); };
   return restoring(
       [&] {
         return over_range<Add>(
@@ -170,9 +174,9 @@ long double TMathLib::Sum3(Formula f, int32_t* n, int32_t* k, int32_t* m, int32_
                   k, k0, k1, [&] { return over_range<Add>(m, m0, m1, f, inner_step); },
                   inner_step);
             },
-            [&](int64_t i) {
+            [&](int32_t i) {
               stop_point(stop_);
-              report_progress(static_cast<double>(i - n0) * scale);
+              report_progress(static_cast<double>(int64_t{i} - n0) * scale);
             });
       },
       saved_n, saved_k, saved_m);
