@@ -1,6 +1,7 @@
 // `kvtf-cli keys [--panel] KEY...` and `kvtf-cli keys --list`.
 #include "app/cli_keys.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/stdio_host.h"
@@ -55,6 +56,9 @@ int run_keys(const std::vector<std::string>& args) {
       std::fprintf(stderr, "kvtf-cli keys: unknown key '%s' (see kvtf-cli keys --list)\n", k.c_str());
       return 1;
     }
+    // A key that started a task waits for it, as a user waits for the display.
+    host.queue().run_pending();
+    while (form.workerBusy()) host.queue().wait_and_run(std::chrono::milliseconds(100));
   }
   if (panel) {
     for (size_t i = 0; i < Panel::kCount; ++i) {

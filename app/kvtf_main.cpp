@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       window.press(*key);
+      // A key that started a task waits for it, so the picture shows its result.
+      while (model.workerBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     }
     QApplication::processEvents();
     const QString file = parser.value(screenshot);

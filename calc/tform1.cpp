@@ -212,6 +212,7 @@ void TForm1::clearEntry() {
 }
 
 void TForm1::allClear() {
+  if (workerBusy_) abandonTask();
   NewNum();
   setShift(" ");
   stack_.pendingOpName = "NOP";
@@ -417,18 +418,6 @@ void TForm1::closeBracket() {
   OutStack();
 }
 
-// ---------------------------------------------------------------- numerical tasks
-
-// Starts a numerical task on the formula of the formula line. Without a formula no
-// task starts, but the key still acts: the shift returns and a new number begins.
-void TForm1::CalcExMath() {
-  if (!idle()) return;
-  setShift(" ");
-  opJustPressed_ = false;
-  startNewNumber();
-  resultShown_ = true;
-}
-
 // ---------------------------------------------------------------- shift
 
 void TForm1::setShift(std::string_view s) {
@@ -446,6 +435,7 @@ void TForm1::press(KeyId key) {
   const bool afterOperator = std::exchange(lastKeyWasOperator_, false);
   const std::string shift = shiftState_;
   using K = KeyId;
+  if (workerBusy_ && key != K::AC) return;  // the worker reads the formulas, cells and lists
   if (formulaLineMode() && formulaLineKey(key, shift[0])) return;
   switch (key) {
     case K::AC: allClear(); return;
@@ -544,7 +534,7 @@ void TForm1::press(KeyId key) {
       dataKey(key, shift[0]);
       return;
     case K::Int1: case K::Int2: case K::Int3: case K::IntN: case K::IntNF:
-      if (shift != "F") CalcExMath();
+      integralKey(key, shift[0]);
       return;
     default:
       return;  // keys whose behaviour comes with later work
@@ -552,6 +542,7 @@ void TForm1::press(KeyId key) {
 }
 
 void TForm1::right_release(KeyId key) {
+  if (workerBusy_) return;
   if (key_info(key).right_arms_shift) SetFH();
 }
 
@@ -575,6 +566,10 @@ void TForm1::on_t1(int hours, int minutes) {
   panel_.set(C::StTime, ":");
   panel_.set(C::StHrs, hh);
   panel_.set(C::StMns, mm);
+  if (workerBusy_) {
+    const int percent = static_cast<int>(TMathLib::progress.load(std::memory_order_relaxed));
+    panel_.set(C::STFunc, std::to_string(percent) + "%", PanelColour::Aqua);
+  }
 }
 
 void TForm1::on_t2() { panel_.set(C::StTime, " "); }

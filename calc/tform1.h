@@ -3,16 +3,21 @@
 // with brackets and "=", the shift states, memories, the data lists and their statistics.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/browsed_list.h"
 #include "calc/formula_cells.h"
 #include "calc/key_id.h"
 #include "calc/keyboard.h"
 #include "calc/operator_stack.h"
+#include "calc/numeric_task.h"
 #include "calc/panel.h"
+#include "numeric/task_thread.h"
 #include "platform/host.h"
 
 namespace kvtf {
@@ -45,6 +50,10 @@ struct KeyedState {
 class TForm1 : private KeyedState {
  public:
   explicit TForm1(Host& host);
+  // Abandons a running task and waits for its worker.
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // Events of the window.
   void press(KeyId key);          // left click on a keypad button
@@ -63,6 +72,8 @@ class TForm1 : private KeyedState {
   long double regY() const { return regY_; }
   char entryTarget() const { return entryTarget_; }
   bool errorState() const { return errorState_; }
+  // A numerical task runs: every key but all clear does nothing until it is delivered.
+  bool workerBusy() const { return workerBusy_; }
   std::string_view shiftState() const { return shiftState_; }
   std::string_view angleMode() const { return angleMode_; }
   std::string_view pendingOpName() const { return stack_.pendingOpName; }
@@ -173,7 +184,17 @@ class TForm1 : private KeyedState {
   void showFormulaLine();
   bool formulaLineMode() const { return formulaMode_ == "EF"; }
 
-  void CalcExMath();
+  // Numerical tasks. CalcExMath without a task acts as a task key whose work comes later.
+  void CalcExMath(std::string_view task = {});
+  void integralKey(KeyId key, char shift);
+  enum class Prepared { Ready, Error, TranslationError };
+  Prepared prepareTask(TaskInput& input);
+  Prepared compileTaskBounds(int first, int count, TaskInput& input);
+  void StartTask(TaskInput input);
+  void finishTask(const TaskOutcome& outcome, uint64_t generation);
+  void abandonTask();
+  void freeTaskHelpers();
+  void StartFlash();
 
   // Function mode and the compiled formula.
   void registerWithEngine();
@@ -218,6 +239,16 @@ class TForm1 : private KeyedState {
   uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
   uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;
   bool staleMain_ = true, staleD1_ = true, staleD2_ = true, staleD3_ = true;
+
+  // The running task: its worker, the functions compiled for it alone (bounds), the
+  // operand its result goes to, and a count that tells a current completion from one of
+  // an abandoned task.
+  std::unique_ptr<TThFortFunc> worker_;
+  std::vector<uint32_t> taskHelpers_;
+  char taskTarget_ = 'x';
+  uint64_t taskGeneration_ = 0;
+  // Posted work holds a weak reference: work that arrives after the window is gone is dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   // The state before the last binary operator key, kept while the next key may replace
   // that operator.

@@ -17,6 +17,7 @@ void TForm1::memoryKey(int index, char shift) {
     param_[index] = currentOperand();
     setShift(" ");
     keepStoredOperand();
+    StartFlash();
     return;
   }
   if (shift == 'H') return;

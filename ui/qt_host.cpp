@@ -2,6 +2,8 @@
 // QClipboard text, and queued invocations on the UI thread.
 #include "ui/qt_host.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -45,6 +47,14 @@ void QtHost::post_to_ui(std::function<void()> work) {
         emit ui_work_done();
       },
       Qt::QueuedConnection);
+}
+
+// A single-shot UI timer; with the host as context it is dropped when the host goes.
+void QtHost::post_to_ui_after(int milliseconds, std::function<void()> work) {
+  QTimer::singleShot(milliseconds, this, [this, work = std::move(work)] {
+    work();
+    emit ui_work_done();
+  });
 }
 
 }  // namespace kvtf

@@ -25,6 +25,7 @@ class QtHost : public QObject, public Host {
   std::optional<std::string> clipboard_text() override;
   void set_clipboard_text(std::string_view text) override;
   void post_to_ui(std::function<void()> work) override;
+  void post_to_ui_after(int milliseconds, std::function<void()> work) override;
 
  signals:
   // After each piece of posted work: the worker has changed what the views show.

@@ -41,7 +41,7 @@ std::optional<std::string> TQuorvexD::differentiate_once(std::string_view text) 
   try {
     const diff::ParseSettings parse{case_sensitive_functions_, alias_search_};
     diff::DiffTree tree = diff::parse_formula(text, names_, parse);
-    std::size_t budget = diff::kMaxDerivativeText * 16;
+    std::size_t budget = diff::kMaxDerivativeText * 8;
     std::size_t& left = budget_ ? *budget_ : budget;
     const diff::RuleContext rules{variable_, case_sensitive_names_, case_sensitive_functions_, &left};
     diff::TreeDerivative d = diff::differentiate_tree(tree, rules);
@@ -72,7 +72,7 @@ bool TQuorvexD::differentiate(std::string_view text, int order, std::string& res
   }
   result = current;
   // One budget for every round: a high order of a growing text stops, not just one round.
-  std::size_t budget = diff::kMaxDerivativeText * 16;
+  std::size_t budget = diff::kMaxDerivativeText * 8;
   budget_ = &budget;
   struct Reset {
     std::size_t*& b;

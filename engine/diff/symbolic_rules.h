@@ -20,7 +20,7 @@ struct RuleContext {
 };
 
 // No one derivative text grows past this many characters.
-inline constexpr std::size_t kMaxDerivativeText = std::size_t{1} << 22;
+inline constexpr std::size_t kMaxDerivativeText = std::size_t{1} << 20;
 
 // Whether the rule of `op` with `arg_count` arguments reads the arguments' derivatives;
 // where it does not, their subtrees are not differentiated at all.

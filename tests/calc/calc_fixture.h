@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/tform1.h"
+#include "platform/ui_queue.h"
 
 namespace kvtf::testing {
 
@@ -21,8 +22,10 @@ class RecordingHost : public Host {
   void error_beep() override { ++beeps; }
   std::optional<std::string> clipboard_text() override { return clipboard; }
   void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
-  void post_to_ui(std::function<void()> work) override { work(); }
+  // Posted work waits until the test runs it on its own thread, as a UI thread would.
+  void post_to_ui(std::function<void()> work) override { queue.post(std::move(work)); }
 
+  UiQueue queue;
   std::vector<std::string> messages;
   int beeps = 0;
   std::optional<std::string> clipboard;
@@ -59,7 +62,34 @@ class CalcTest : public ::testing::Test {
       const auto key = key_by_name(name);
       ASSERT_TRUE(key) << "unknown key " << name;
       form.press(*key);
+      host.queue.run_pending();
     }
+  }
+  // Runs posted work until the running task is delivered (or `limit` passes).
+  void wait_for_task(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (form.workerBusy() && std::chrono::steady_clock::now() < end)
+      host.queue.wait_and_run(std::chrono::milliseconds(10));
+  }
+  void kbd(const std::string& name) {
+    const auto stroke = key_stroke_by_name(name);
+    ASSERT_TRUE(stroke) << name;
+    form.key_down(*stroke);
+    form.key_up(*stroke);
+  }
+  void type(const std::string& text) {
+    for (char c : text) {
+      const auto stroke = key_stroke_for_char(c);
+      ASSERT_TRUE(stroke) << c;
+      form.key_down(*stroke);
+    }
+  }
+  // Enters the formula line, replaces the formula and leaves it (compiling it).
+  void define(const std::string& formula) {
+    kbd("F1");
+    kbd("Esc");  // all clear in the mode empties the formula line
+    type(formula);
+    kbd("Enter");
   }
   std::string display() const { return form.panel().text(PanelControl::StV); }
   std::string field(PanelControl c) const { return form.panel().text(c); }

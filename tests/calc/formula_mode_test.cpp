@@ -5,29 +5,7 @@
 namespace kvtf::testing {
 namespace {
 
-class FormulaMode : public CalcTest {
- protected:
-  void kbd(const std::string& name) {
-    const auto stroke = key_stroke_by_name(name);
-    ASSERT_TRUE(stroke) << name;
-    form.key_down(*stroke);
-    form.key_up(*stroke);
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      const auto stroke = key_stroke_for_char(c);
-      ASSERT_TRUE(stroke) << c;
-      form.key_down(*stroke);
-    }
-  }
-  // Enters the mode, replaces the formula and leaves the mode.
-  void define(const std::string& formula) {
-    kbd("F1");
-    kbd("Esc");  // all clear in the mode empties the formula line
-    type(formula);
-    kbd("Enter");
-  }
-};
+using FormulaMode = CalcTest;
 
 TEST_F(FormulaMode, TypedFormulaEvaluatesOnTheOperand) {
   define("x^2+1");

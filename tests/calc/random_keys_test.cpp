@@ -23,7 +23,7 @@ bool valid_number(const std::string& text) {
   static const std::regex entry("^( |\u2013)[0-9]*\\.[0-9]*(E(\\+|\u2013)[0-9]{2})?$");
   // Computed values: an optional dash, digits with one point, an optional exponent.
   static const std::regex value("^(\u2013)?[0-9]+\\.[0-9]*(E(\\+|\u2013)[0-9]{2,3})?$");
-  if (text == "ERROR" || text == "TRANSLATION ERROR") return true;
+  if (text == "ERROR" || text == "TRANSLATION ERROR" || text == "CALCULATION") return true;
   if (!std::regex_match(text, entry) && !std::regex_match(text, value)) return false;
   size_t digits = 0;
   for (char c : text.substr(0, text.find('E')))

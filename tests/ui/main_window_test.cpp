@@ -3,6 +3,7 @@
 // `kvtf --screenshot` and checks the PNG.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,7 +30,10 @@ class SilentHost : public Host {
   void error_beep() override {}
   std::optional<std::string> clipboard_text() override { return std::nullopt; }
   void set_clipboard_text(std::string_view) override {}
-  void post_to_ui(std::function<void()> work) override { work(); }
+  // Later, on the UI thread, as the real host does.
+  void post_to_ui(std::function<void()> work) override {
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+  }
   std::vector<std::string> messages;
 };
 
