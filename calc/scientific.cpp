@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/codegen/hyperbolic.h"
 #include "platform/guarded_call.h"
 
 namespace kvtf {
@@ -110,30 +111,15 @@ long double ArcCTang(long double x, AngleMode mode) {
   return from_radians(checked([x] { return kPi / 2 - std::atan(x); }), mode);
 }
 
-long double sh(long double x) {
-  return checked([x] { return (std::exp(x) - std::exp(-x)) / 2; });
-}
-long double ch(long double x) {
-  return checked([x] { return (std::exp(x) + std::exp(-x)) / 2; });
-}
-long double th(long double x) {
-  return checked([x] { return (std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x)); });
-}
-long double cth(long double x) {
-  return checked([x] { return (std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)); });
-}
-long double arcsh(long double x) {
-  return checked([x] { return std::log(x + std::sqrt(x * x + 1)); });
-}
-long double arcch(long double x) {
-  return checked([x] { return std::log(x + std::sqrt(x * x - 1)); });
-}
-long double arcth(long double x) {
-  return checked([x] { return std::log((x + 1) / (1 - x)) / 2; });
-}
-long double arccth(long double x) {
-  return checked([x] { return std::log((x + 1) / (x - 1)) / 2; });
-}
+// The keys and formulas share one implementation: the engine's run-time routines.
+long double sh(long double x) { return checked([x] { return engine::routine_sinh(x); }); }
+long double ch(long double x) { return checked([x] { return engine::routine_cosh(x); }); }
+long double th(long double x) { return checked([x] { return engine::routine_tanh(x); }); }
+long double cth(long double x) { return checked([x] { return engine::routine_cotanh(x); }); }
+long double arcsh(long double x) { return checked([x] { return engine::routine_arcsinh(x); }); }
+long double arcch(long double x) { return checked([x] { return engine::routine_arccosh(x); }); }
+long double arcth(long double x) { return checked([x] { return engine::routine_arctanh(x); }); }
+long double arccth(long double x) { return checked([x] { return engine::routine_arccotanh(x); }); }
 
 long double LogN(long double a, long double b) {
   return checked([a, b] { return std::log2(b) / std::log2(a); });

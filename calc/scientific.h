@@ -35,7 +35,7 @@ long double ArcCosinus(long double x, AngleMode mode);
 long double ArcTang(long double x, AngleMode mode);
 long double ArcCTang(long double x, AngleMode mode);
 
-// Hyperbolic functions and their inverses, from e^x and ln.
+// Hyperbolic functions and their inverses, as formulas compute them.
 long double sh(long double x);
 long double ch(long double x);
 long double th(long double x);

@@ -32,6 +32,7 @@ inline constexpr int32_t kConstNonZero = 8;  // no cell for 0 (the caller loads 
 inline constexpr int32_t kConstNotUnit = 9;  // no cell for 1 or -1 (the caller folds it)
 
 inline constexpr int32_t kDefaultDepthLimit = 8;
+inline constexpr int32_t kX87Registers = 8;  // what generated code may hold at once
 
 // The outcome of add_constant. `present` false: the filter refused, emit the cheaper
 // sequence. In measuring modes `present` is decided as usual but no cell exists.

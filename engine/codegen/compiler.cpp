@@ -39,8 +39,7 @@ uint32_t TCompiler::compile(TArrayOfTFunc& levels, int32_t max_depth,
   buffer_.set_mode(kModeGenerate);
   generate(levels, force_safe ? Strategy::Safe : Strategy::Fast, slots);
   const bool overflow = buffer_.overflow();
-  if (strategy_ == Strategy::Fast && overflow && settings_.limit_in_force)
-    generate(levels, Strategy::Safe, slots);
+  if (strategy_ == Strategy::Fast && overflow) generate(levels, Strategy::Safe, slots);
   if (stats) {
     stats->depth_reached = buffer_.max_depth();
     stats->overflow = overflow || force_safe;
@@ -73,7 +72,10 @@ void TCompiler::generate(TArrayOfTFunc& levels, Strategy strategy, uint32_t slot
   slots_ = slots_address;
   buffer_.reset();
   buffer_.set_constant_precision(settings_.constant_precision);
-  buffer_.set_depth_limit(settings_.limit_in_force ? settings_.depth_limit : 1 << 30);
+  // Not in force, the limit leaves the planning passes alone; the code still never needs
+  // more than the x87 unit's eight registers, and the safe strategy takes over beyond them.
+  buffer_.set_depth_limit(settings_.limit_in_force ? std::min(settings_.depth_limit, kX87Registers)
+                                                   : kX87Registers);
   for (int r = 0; r < 8; ++r) buffer_.set_forced(static_cast<Reg>(r + 1), settings_.save_register[r]);
   if (settings_.package) {
     // Members reload their base registers from the saves, so the saved set is fixed first.

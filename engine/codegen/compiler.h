@@ -106,7 +106,7 @@ class TCompiler {
   void function_row(int i, int arguments);
   void shared_value(int i);
   void store_shared(int i, int32_t key, bool pop);
-  void derive_from_exponential(int32_t row, uint32_t slot_address);
+  void derive_from_half_expm1(int32_t row, uint32_t slot_address);
   int32_t requested_slot(const TFunc& f, int32_t key) const;
   uint32_t shared_slot(int32_t n) const { return shared_ + 10u * static_cast<uint32_t>(n); }
 

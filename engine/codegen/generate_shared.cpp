@@ -1,10 +1,11 @@
 // Code for shared values. In: a function level with requests or a cache state; out: the
 // row's code that also leaves the requested values in shared slots (one FSINCOS for sine
-// and cosine, one exponential for the hyperbolic functions), or a load or a derivation
+// and cosine, one e^|x| - 1 for the hyperbolic functions), or a load or a derivation
 // from what an earlier level stored there.
 #include <stdexcept>
 
 #include "engine/codegen/compiler.h"
+#include "engine/codegen/routines.h"
 
 namespace kvtf::engine {
 namespace {
@@ -41,7 +42,7 @@ void TCompiler::function_row(int i, int arguments) {
     return;
   }
   const bool partner = requested_slot(f, kKeyPartner) != 0;
-  const int32_t exponential = requested_slot(f, kKeyExponential);
+  const int32_t half_expm1 = requested_slot(f, kKeyHalfExpm1);
   if (partner && f.func == kRowSin) {
     buffer_.fsincos();  // cos x above sin x
     buffer_.nan_when_unreduced(1);
@@ -63,11 +64,15 @@ void TCompiler::function_row(int i, int arguments) {
     store_shared(i, kKeyPartner, false);
     buffer_.fld_mem(kFormatExtended, half_pi());
     buffer_.fsubrp();  // pi/2 - arctan x
-  } else if (exponential != 0 && is_hyperbolic(f.func)) {
-    emit_row(kRowExp, 1);
-    store_shared(i, kKeyExponential, true);
-    derive_from_exponential(f.func, shared_slot(exponential));
-  } else if (partner || exponential != 0) {
+  } else if (half_expm1 != 0 && is_hyperbolic(f.func)) {
+    // The routine stays within the two registers of the hyperbolic rows.
+    buffer_.change_depth(table_[kRowSinh].extra_depth);
+    buffer_.change_depth(-table_[kRowSinh].extra_depth);
+    buffer_.mov_imm(Reg::kEax, addr32(reinterpret_cast<const void*>(&kvtf_rt_half_expm1)));
+    buffer_.call_reg(Reg::kEax);
+    store_shared(i, kKeyHalfExpm1, true);
+    derive_from_half_expm1(f.func, shared_slot(half_expm1));
+  } else if (partner || half_expm1 != 0) {
     throw std::logic_error("shared value requested from " + table_[f.func].name());
   } else {
     emit_row(f.func, arguments);
@@ -87,10 +92,10 @@ void TCompiler::shared_value(int i) {
       buffer_.fld_mem(format, at);
       break;
     case kCacheDerive:
-      if (f.func == kRowCotan) {
+      if (f.func == kRowCotan || f.func == kRowTanh || f.func == kRowCotanh) {
         buffer_.fld_mem(format, at);
         buffer_.fld1();
-        buffer_.fdivrp();  // 1 / tan x
+        buffer_.fdivrp();  // 1 / tan x, 1 / tanh x, 1 / cotanh x
       } else if (f.func == kRowArcsin || f.func == kRowArccos || f.func == kRowArccotan) {
         buffer_.fld_mem(kFormatExtended, half_pi());
         buffer_.arith_mem(ArithOp::kSub, format, at);  // pi/2 minus its partner
@@ -98,44 +103,55 @@ void TCompiler::shared_value(int i) {
         throw std::logic_error("no derivation for " + table_[f.func].name());
       }
       break;
-    case kCacheFromExponential:
-      derive_from_exponential(f.func, at);
+    case kCacheFromHalfExpm1:
+      derive_from_half_expm1(f.func, at);
       break;
     default:
       throw std::logic_error("cache state");
   }
 }
 
-// The hyperbolic functions from e = e^x in memory, as their routines compute them from
-// their own exponential (tanh and cotanh from e^2x, here e * e).
-void TCompiler::derive_from_exponential(int32_t row, uint32_t at) {
+// The hyperbolic functions from H = sign(x) (e^|x| - 1) / 2 in memory, with w = |H| + 1/2
+// (that is e^|x| / 2): sinh = H + H / (2w), cosh = w + (1/4) / w, and tanh and cotanh
+// their quotients. Each sum adds terms of one sign, so a small x keeps its digits; at
+// most two registers.
+void TCompiler::derive_from_half_expm1(int32_t row, uint32_t at) {
   const int32_t format = settings_.level_format;
+  auto constant = [this](long double v) {
+    return buffer_.add_constant(v, settings_.constant_precision, kConstAlways);
+  };
+  auto w = [&] {
+    buffer_.fld_mem(format, at);
+    buffer_.fabs_();
+    buffer_.arith_const(ArithOp::kAdd, constant(0.5L));
+  };
+  auto sinh = [&] {
+    w();
+    buffer_.arith_const(ArithOp::kMul, constant(2));
+    buffer_.arith_mem(ArithOp::kDivr, format, at);  // H / 2w
+    buffer_.arith_mem(ArithOp::kAdd, format, at);
+  };
+  auto cosh = [&] {
+    w();
+    buffer_.fld_st0();
+    buffer_.arith_const(ArithOp::kDivr, constant(0.25L));  // (1/4) / w, w
+    buffer_.faddp();
+  };
   switch (row) {
-    case kRowSinh:
-    case kRowCosh:
-      buffer_.fld1();
-      buffer_.arith_mem(ArithOp::kDiv, format, at);                                    // 1/e
-      buffer_.arith_mem(row == kRowSinh ? ArithOp::kSubr : ArithOp::kAdd, format, at);  // e -+ 1/e
-      buffer_.arith_const(ArithOp::kMul,
-                          buffer_.add_constant(0.5L, settings_.constant_precision, kConstAlways));
-      break;
+    case kRowSinh: sinh(); break;
+    case kRowCosh: cosh(); break;
     case kRowTanh:
+      cosh();
+      sinh();
+      buffer_.fdivrp();  // sinh / cosh
+      break;
     case kRowCotanh:
-      buffer_.fld_mem(format, at);
-      buffer_.arith_mem(ArithOp::kMul, format, at);  // e^2x
-      buffer_.fld_st0();
-      buffer_.fld1();
-      buffer_.fsubp();  // e^2x - 1, e^2x
-      buffer_.fxch();
-      buffer_.fld1();
-      buffer_.faddp();  // e^2x + 1, e^2x - 1
-      if (row == kRowTanh)
-        buffer_.fdivp();
-      else
-        buffer_.fdivrp();
+      cosh();
+      sinh();
+      buffer_.fdivp();  // cosh / sinh: zero divide at x = 0
       break;
     default:
-      throw std::logic_error("no derivation from e^x for " + table_[row].name());
+      throw std::logic_error("no derivation from e^|x| - 1 for " + table_[row].name());
   }
 }
 

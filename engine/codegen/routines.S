@@ -66,113 +66,278 @@ routine kvtf_rt_exp
         ret
 end_routine kvtf_rt_exp
 
-routine kvtf_rt_sinh
-        exp_body                        // e
+// ---- The hyperbolic family ----------------------------------------------------------
+// Forming e^y and then subtracting 1, or 1 + u and then taking ln, loses the digits that
+// sinh, tanh and the inverses of small arguments are made of; F2XM1 and FYL2XP1 give
+// e^y - 1 and ln(1 + u) without that step. The odd functions work on |x| and give the
+// result the sign of x.
+
+// Takes the sign off x in ST(0) and keeps the status word of FTST in the 4-byte
+// temporary: C0 (bit 8) says x < 0. -0 is not below 0, so f(-0) = +0, as ln 1 gives.
+.macro push_sign
+        ftst
+        fnstsw  ax
+        fabs
+        push    eax
+.endm
+
+// Gives ST(0) the sign that push_sign kept.
+.macro pop_sign
+        pop     eax
+        test    ah, 1
+        jz      .Lpositive\@
+        fchs
+.Lpositive\@:
+.endm
+
+// e^y - 1 for y >= 0 in ST(0); two registers beyond y. Up to t = y log2 e = 1 F2XM1
+// gives 2^t - 1 directly; beyond it e^y >= 2, so subtracting 1 loses at most one bit.
+.macro expm1_body
+        fldl2e
+        fmulp   st(1), st               // t
         fld1
-        fdiv    st, st(1)               // 1/e, e
-        fsubp   st(1), st               // e - 1/e
+        fcomip  st, st(1)               // CF: 1 below t
+        jb      .Lwide\@
+        f2xm1
+        jmp     .Ldone\@
+.Lwide\@:
+        two_power
+        fld1
+        fsubp   st(1), st
+.Ldone\@:
+.endm
+
+// e^y / 2 for y in ST(0): 2^(y log2 e - 1); two registers beyond y. For y >= 23 this is
+// sinh y and cosh y to the last bit (e^-y is below half an ulp of e^y), and it stays finite
+// up to the end of the extended range, where e^y - 1 overflows a little earlier.
+.macro half_exp_body
+        fldl2e
+        fmulp   st(1), st
+        fld1
+        fsubp   st(1), st
+        two_power
+.endm
+
+// ln(1 + u) for u in ST(0); two registers beyond u. FYL2XP1 keeps the digits of a small u
+// that 1 + u would round away, but takes only |u| < 1 - sqrt(2)/2; beyond that 1 + u
+// costs at most an ulp of a logarithm above 0.25. A u below -1 (an argument outside the
+// domain) goes the second way, where FYL2X raises invalid operation. \pc: the label
+// whose address EAX holds.
+.macro log1p_body pc
+        fld     st(0)
+        fabs
+        fld     qword ptr [eax + .Llog1p_limit - \pc]
+        fcomip  st, st(1)               // CF or ZF: the limit not above |u|
+        fstp    st(0)
+        fldln2
+        fxch    st(1)                   // u, ln 2
+        jbe     .Lwide\@
+        fyl2xp1
+        jmp     .Ldone\@
+.Lwide\@:
+        fld1
+        faddp   st(1), st
+        fyl2x
+.Ldone\@:
+.endm
+
+// Jumps to \target when y in ST(0) is at least 23, where tanh and cotanh are 1 to the
+// last bit and sinh and cosh are e^y / 2. \pc: the label whose address EAX holds.
+.macro if_saturated pc, target
+        fild    dword ptr [eax + .Lsaturation - \pc]
+        fcomip  st, st(1)               // CF or ZF: 23 not above y
+        jbe     \target
+.endm
+
+// sinh x = (E + E / (E + 1)) / 2 with E = e^|x| - 1, signed: nothing cancels.
+routine kvtf_rt_sinh
+        push_sign                       // y = |x|
         call    .Lpc_eax
 .Lsinh_pc:
+        if_saturated .Lsinh_pc, .Lsinh_wide
+        expm1_body                      // E
+        fld1
+        fadd    st, st(1)               // E + 1, E
+        fdivr   st, st(1)               // E / (E + 1), E
+        faddp   st(1), st
         fmul    qword ptr [eax + .Lhalf - .Lsinh_pc]
+        jmp     .Lsinh_sign
+.Lsinh_wide:
+        half_exp_body                   // overflow beyond the extended range
+.Lsinh_sign:
+        pop_sign
         ret
 end_routine kvtf_rt_sinh
 
+// cosh x = (e + 1/e) / 2 with e = e^|x|: a sum of two positive terms. From |x|, so a
+// large negative x overflows like a large positive one instead of dividing 1 by 0.
 routine kvtf_rt_cosh
-        exp_body
-        fld1
-        fdiv    st, st(1)
-        faddp   st(1), st               // e + 1/e
+        fabs
         call    .Lpc_eax
 .Lcosh_pc:
+        if_saturated .Lcosh_pc, .Lcosh_wide
+        exp_body
+        fld1
+        fdiv    st, st(1)               // 1/e, e
+        faddp   st(1), st
         fmul    qword ptr [eax + .Lhalf - .Lcosh_pc]
+        ret
+.Lcosh_wide:
+        half_exp_body
         ret
 end_routine kvtf_rt_cosh
 
+// tanh x = E / (E + 2) with E = e^(2|x|) - 1, signed; 1 from |x| = 23 on, before e^2|x|
+// could overflow.
 routine kvtf_rt_tanh
+        push_sign
         call    .Lpc_eax
 .Ltanh_pc:
-        fimul   dword ptr [eax + .Ltwo - .Ltanh_pc]
-        exp_body                        // e = exp 2x
-        fld     st(0)
-        fld1                            // 1, e, e
-        fsub    st(2), st               // 1, e, e - 1
-        faddp   st(1), st               // e + 1, e - 1
-        fdivp   st(1), st               // (e - 1) / (e + 1)
+        if_saturated .Ltanh_pc, .Ltanh_one
+        fadd    st, st(0)               // 2y
+        expm1_body                      // E
+        fld1
+        fadd    st, st(0)               // 2, E
+        fadd    st, st(1)               // E + 2, E
+        fdivp   st(1), st               // E / (E + 2)
+        jmp     .Ltanh_sign
+.Ltanh_one:
+        fstp    st(0)
+        fld1
+.Ltanh_sign:
+        pop_sign
         ret
 end_routine kvtf_rt_tanh
 
+// cotanh x = (E + 2) / E with E = e^(2|x|) - 1, signed: zero divide at x = 0, and
+// cotanh 1e-300 = 1e300 since E keeps the digits of 2|x|. 1 from |x| = 23 on.
 routine kvtf_rt_cotanh
+        push_sign
         call    .Lpc_eax
 .Lcotanh_pc:
-        fimul   dword ptr [eax + .Ltwo - .Lcotanh_pc]
-        exp_body
-        fld     st(0)
+        if_saturated .Lcotanh_pc, .Lcotanh_one
+        fadd    st, st(0)
+        expm1_body
         fld1
-        fsub    st(2), st               // 1, e, e - 1
-        faddp   st(1), st               // e + 1, e - 1
-        fdivrp  st(1), st               // (e + 1) / (e - 1): zero divide at x = 0
+        fadd    st, st(0)
+        fadd    st, st(1)               // E + 2, E
+        fdivrp  st(1), st               // (E + 2) / E
+        jmp     .Lcotanh_sign
+.Lcotanh_one:
+        fstp    st(0)
+        fld1
+.Lcotanh_sign:
+        pop_sign
         ret
 end_routine kvtf_rt_cotanh
 
-// ln(|x| + sqrt(x^2 + 1)) with the sign of x: x + sqrt(x^2 + 1) itself cancels for
-// negative x and reaches 0 below about -4.3e9. For x >= 0 the two are the same.
+// The signed half of e^|x| - 1, H = sign(x) (e^|x| - 1) / 2: what sinh and cosh of one
+// argument share, and tanh and cotanh after them. The code generator derives each from H
+// without a branch (w = |H| + 1/2 is e^|x| / 2):
+//   sinh = H + H / (2w), cosh = w + 1 / (4w), tanh = sinh / cosh.
+// H stays finite as far as sinh and cosh do. Two registers beyond x; no row calls it.
+routine kvtf_rt_half_expm1
+        push_sign
+        call    .Lpc_eax
+.Lhalf_expm1_pc:
+        if_saturated .Lhalf_expm1_pc, .Lhalf_expm1_wide
+        expm1_body
+        fmul    qword ptr [eax + .Lhalf - .Lhalf_expm1_pc]
+        jmp     .Lhalf_expm1_sign
+.Lhalf_expm1_wide:
+        half_exp_body
+        fsub    qword ptr [eax + .Lhalf - .Lhalf_expm1_pc]
+.Lhalf_expm1_sign:
+        pop_sign
+        ret
+end_routine kvtf_rt_half_expm1
+
+// arcsinh x = ln(1 + u), u = |x| + x^2 / (1 + sqrt(1 + x^2)), signed: u keeps the digits
+// of a small x that |x| + sqrt(x^2 + 1) loses. From |x| = 2^32 on ln(2|x|), where
+// x^2 would overflow before the logarithm could.
 routine kvtf_rt_arcsinh
+        push_sign
+        call    .Lpc_eax
+.Larcsinh_pc:
+        fld     qword ptr [eax + .Lln_2x_from - .Larcsinh_pc]
+        fcomip  st, st(1)               // CF: 2^32 below y
+        jb      .Larcsinh_wide
         fld     st(0)
-        fmul    st, st(0)               // x^2, x
+        fmul    st, st(0)               // y^2, y
         fld1
-        faddp   st(1), st               // x^2 + 1, x
+        fadd    st, st(1)               // 1 + y^2, y^2, y
         fsqrt
-        fld     st(1)
-        fabs
-        faddp   st(1), st               // |x| + sqrt(x^2 + 1), x
-        natural_log                     // r, x
-        fldz
-        fucomip st, st(2)               // 0 above x: CF = ZF = 0
-        fld     st(0)
-        fchs                            // -r, r, x
-        fxch    st(1)                   // r, -r, x
-        fcmovnbe st, st(1)              // -r when x < 0
-        fstp    st(2)
-        fstp    st(0)
+        fadd    qword ptr [eax + .Lone - .Larcsinh_pc]
+        fdivp   st(1), st               // y^2 / (1 + sqrt(1 + y^2)), y
+        faddp   st(1), st               // u
+        log1p_body .Larcsinh_pc
+        jmp     .Larcsinh_sign
+.Larcsinh_wide:
+        natural_log
+        fldln2
+        faddp   st(1), st               // ln y + ln 2
+.Larcsinh_sign:
+        pop_sign
         ret
 end_routine kvtf_rt_arcsinh
 
+// arccosh x = ln(1 + u), u = d + sqrt(d (d + 2)), d = x - 1 (exact near 1): invalid
+// below 1 from the square root of d. From x = 2^32 on ln(2x).
 routine kvtf_rt_arccosh
-        fld     st(0)
-        fmul    st, st(0)
+        call    .Lpc_eax
+.Larccosh_pc:
+        fld     qword ptr [eax + .Lln_2x_from - .Larccosh_pc]
+        fcomip  st, st(1)
+        jb      .Larccosh_wide
         fld1
-        fsubp   st(1), st               // x^2 - 1, x
-        fsqrt                           // invalid below 1
-        faddp   st(1), st
+        fsubp   st(1), st               // d
+        fld     st(0)
+        fsqrt                           // sqrt d, d: invalid below 1
+        fld     st(1)
+        fiadd   dword ptr [eax + .Ltwo - .Larccosh_pc]
+        fsqrt                           // sqrt(d + 2), sqrt d, d
+        fmulp   st(1), st
+        faddp   st(1), st               // u
+        log1p_body .Larccosh_pc
+        ret
+.Larccosh_wide:
         natural_log
+        fldln2
+        faddp   st(1), st
         ret
 end_routine kvtf_rt_arccosh
 
+// arctanh x = ln(1 + 2|x| / (1 - |x|)) / 2, signed: zero divide at |x| = 1, invalid
+// beyond (1 + u below 0).
 routine kvtf_rt_arctanh
-        fld1
-        fld     st(0)                   // 1, 1, x
-        fadd    st, st(2)               // 1 + x, 1, x
-        fxch    st(2)                   // x, 1, 1 + x
-        fsubp   st(1), st               // 1 - x, 1 + x
-        fdivp   st(1), st               // (1 + x) / (1 - x)
-        natural_log
+        push_sign
         call    .Lpc_eax
 .Larctanh_pc:
+        fld1
+        fsub    st, st(1)               // 1 - y, y
+        fxch    st(1)
+        fadd    st, st(0)               // 2y, 1 - y
+        fdivrp  st(1), st               // u = 2y / (1 - y)
+        log1p_body .Larctanh_pc
         fmul    qword ptr [eax + .Lhalf - .Larctanh_pc]
+        pop_sign
         ret
 end_routine kvtf_rt_arctanh
 
+// arccotanh x = ln(1 + 2 / (|x| - 1)) / 2, signed: zero divide at |x| = 1, invalid
+// below.
 routine kvtf_rt_arccotanh
-        fld1
-        fld     st(1)                   // x, 1, x
-        fadd    st, st(1)               // x + 1, 1, x
-        fxch    st(2)                   // x, 1, x + 1
-        fsubrp  st(1), st               // x - 1, x + 1
-        fdivp   st(1), st               // (x + 1) / (x - 1)
-        natural_log
+        push_sign
         call    .Lpc_eax
 .Larccotanh_pc:
+        fld1
+        fsubp   st(1), st               // y - 1
+        fld1
+        fadd    st, st(0)               // 2, y - 1
+        fdivrp  st(1), st               // u = 2 / (y - 1)
+        log1p_body .Larccotanh_pc
         fmul    qword ptr [eax + .Lhalf - .Larccotanh_pc]
+        pop_sign
         ret
 end_routine kvtf_rt_arccotanh
 
@@ -636,6 +801,17 @@ routine kvtf_rt_lend
         ret     8
 end_routine kvtf_rt_lend
 
+// ---- Called from C++ ---------------------------------------------------------------
+
+// long double kvtf_call_real1(void (*routine)(), long double x), cdecl: the caller's x87
+// stack is empty and EAX is its scratch register, so the routine's convention fits inside.
+routine kvtf_call_real1
+        fld     tbyte ptr [esp + 8]
+        mov     eax, [esp + 4]
+        call    eax
+        ret
+end_routine kvtf_call_real1
+
 // ---- Position-independent addressing ----------------------------------------------
 
         .p2align 4
@@ -649,6 +825,12 @@ end_routine kvtf_rt_lend
         .p2align 3
 .Lhalf: .double 0.5
 .Lone:  .double 1.0
+.Lln_2x_from:
+        .double 4294967296.0            // 2^32: 1/(4x^2) is far below an ulp of ln(2x)
+.Llog1p_limit:
+        .double 0.29                    // below 1 - sqrt(2)/2, FYL2XP1's limit
 .Ltwo:  .long 2
+.Lsaturation:
+        .long 23
 
         .section .note.GNU-stack,"",@progbits

@@ -1,7 +1,7 @@
 // The run-time routines that generated code calls through a register. Each follows its
 // own register convention (arguments on the x87 stack, an integer in EAX, an array's
 // element 0 address in EAX, listed values as address and count on the CPU stack), so
-// C++ never calls them directly; only their addresses matter here.
+// C++ calls them only through kvtf_call_real1; otherwise only their addresses matter.
 //
 // Every routine consumes its arguments and leaves one value in ST(0), uses no more x87
 // registers than its function-table row declares, and changes only the CPU registers
@@ -28,6 +28,8 @@ void kvtf_rt_arccotanh();
 void kvtf_rt_arcsin();
 void kvtf_rt_arccos();
 void kvtf_rt_sign();
+// sign(x) (e^|x| - 1) / 2, the value sinh and cosh of one argument share (no row).
+void kvtf_rt_half_expm1();
 
 // Two real arguments as a function level leaves them: the first argument in ST(1), the
 // second in ST(0); both are consumed and the result is left in ST(0).
@@ -68,6 +70,10 @@ void kvtf_rt_prodd();
 void kvtf_rt_maxd();
 void kvtf_rt_mind();
 void kvtf_rt_lend();
+
+// Calls a routine of one real argument as generated code does, from C++ (cdecl): x on the
+// x87 stack, the routine through EAX, its value returned in ST(0). Faults as the routine's.
+long double kvtf_call_real1(void (*routine)(), long double x);
 
 // 0! .. 1754! as 10-byte extended values, built before the first compile.
 extern kvtf::Extended10 kvtf_factorial_table[1755];

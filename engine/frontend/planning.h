@@ -25,15 +25,15 @@ using MeasureLevels = std::function<std::vector<LevelDepth>(TArrayOfTFunc&)>;
 enum SharedKey : int32_t {
   kKeyOwnValue = 1,     // the level's own value, before its scale and offset
   kKeyPartner = 2,      // the value its instruction gives along: cos of sin, tan of cotan ...
-  kKeyExponential = 3,  // e^x of its argument
+  kKeyHalfExpm1 = 3,    // sign(x) (e^|x| - 1) / 2 of its argument x
 };
 
 // How a later level gets its value from a shared slot.
 enum CacheState : int32_t {
   kCacheNone = 0,
   kCacheLoad = 1,            // the slot holds the value
-  kCacheDerive = 2,          // the slot holds its partner: 1/tan, pi/2 - arcsin ...
-  kCacheFromExponential = 3, // the slot holds e^x
+  kCacheDerive = 2,          // the slot holds its partner: 1/tan, 1/tanh, pi/2 - arcsin ...
+  kCacheFromHalfExpm1 = 3,   // the slot holds sign(x) (e^|x| - 1) / 2
 };
 
 }  // namespace kvtf::engine

@@ -27,15 +27,20 @@ constexpr PairRow kCircular[] = {
     {kRowArccos, kRowArcsin, {kKeyOwnValue, kCacheDerive, 1}},
 };
 
-constexpr int32_t kHyperbolic[] = {kRowSinh, kRowCosh, kRowTanh, kRowCotanh};
-
-// The entry relating two different rows of the exponential family: every hyperbolic
-// function is derived from e^x, which "exp" has as its own value.
-SharedPair exponential_entry(int32_t earlier, int32_t later) {
-  if (earlier == kRowExp) return {kKeyOwnValue, kCacheFromExponential, 1};
-  if (later == kRowExp) return {kKeyExponential, kCacheLoad, 1};
-  return {kKeyExponential, kCacheFromExponential, 1};
-}
+// Option 69. sinh and cosh store the signed half of e^|x| - 1, from which all four follow
+// without cancelling; tanh and cotanh are each other's reciprocal. Neither tanh nor
+// cotanh stores that half, which overflows where they are still 1, and the exponential
+// stays apart: e^x of a large negative x is 0 where the half overflows.
+constexpr PairRow kHyperbolic[] = {
+    {kRowSinh, kRowCosh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowSinh, kRowTanh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowSinh, kRowCotanh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowCosh, kRowSinh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowCosh, kRowTanh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowCosh, kRowCotanh, {kKeyHalfExpm1, kCacheFromHalfExpm1, 1}},
+    {kRowTanh, kRowCotanh, {kKeyOwnValue, kCacheDerive, 1}},
+    {kRowCotanh, kRowTanh, {kKeyOwnValue, kCacheDerive, 1}},
+};
 
 bool same_short_form(const ShortForm& a, const ShortForm& b) {
   if (a.cls != b.cls || a.a != b.a || a.c != b.c || a.terms.size() != b.terms.size()) return false;
@@ -228,13 +233,7 @@ void SharedPairTable::set_circular(bool on) {
 void SharedPairTable::set_hyperbolic(bool on) {
   prepared_options_ = -1;
   if (rows_ <= static_cast<std::size_t>(kRowCotanh)) return;
-  auto relate = [&](int32_t a, int32_t b) { entry(a, b) = on ? exponential_entry(a, b) : SharedPair{}; };
-  for (int32_t h : kHyperbolic) {
-    relate(kRowExp, h);
-    relate(h, kRowExp);
-    for (int32_t other : kHyperbolic)
-      if (other != h) relate(h, other);
-  }
+  for (const PairRow& r : kHyperbolic) entry(r.earlier, r.later) = on ? r.entry : SharedPair{};
 }
 
 void SharedPairTable::prepare(const TArrayFuncList& table, bool circular, bool hyperbolic) {

@@ -28,7 +28,7 @@ class SharedPairTable {
   // Sine and cosine, tangent and cotangent, arcsine and arccosine, arctangent and
   // arccotangent (option 68).
   void set_circular(bool on);
-  // The exponential and the hyperbolic sine, cosine, tangent and cotangent (option 69).
+  // The hyperbolic sine, cosine, tangent and cotangent (option 69).
   void set_hyperbolic(bool on);
   // fit, set_circular and set_hyperbolic, skipped when neither the rows' kinds nor the
   // two options changed since the last call: every compile asks for the table.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <fstream>
 
+#include "calc/scientific.h"
+#include "tests/engine/fixtures/hyperbolic_reference.h"
+
 namespace kvtf::testing {
 namespace {
 
@@ -179,6 +182,105 @@ TEST_F(ScientificKeys, OperatorKeysOfTheScientificBlock) {
     keys("AC");
     keys(c.keys);
     EXPECT_EQ(display(), c.display) << c.keys;
+  }
+}
+
+// ---- The hyperbolic family against 40-digit references ------------------------------
+// The keys compute these with the formula engine's routines; the references are the
+// engine's fixture.
+
+const std::vector<HyperbolicReference>& hyperbolic_references() {
+  static const auto rows = load_hyperbolic_reference(KVTF_ENGINE_FIXTURES "/hyperbolic_reference.txt");
+  return rows;
+}
+
+struct HyperbolicKey {
+  const char* function;
+  const char* keys;  // pressed after the argument
+  long double (*compute)(long double);
+};
+constexpr HyperbolicKey kHyperbolicKeys[] = {
+    {"sinh", "shift shift sin", sh},        {"cosh", "shift shift cos", ch},
+    {"tanh", "shift shift tg", th},         {"cotanh", "shift shift ctg", cth},
+    {"arcsinh", "shift shift x^y", arcsh},  {"arccosh", "shift shift sqrt", arcch},
+    {"arctanh", "shift shift DMS", arcth},  {"arccotanh", "shift shift %", arccth},
+};
+
+// "-3e-9" as typed: 3 +/- EE 9 +/-; none when the exponent needs more than two digits.
+std::optional<std::string> typed(const std::string& argument) {
+  const size_t e = argument.find('e');
+  std::string mantissa = argument.substr(0, e), keys;
+  const bool negative = mantissa[0] == '-';
+  if (negative) mantissa.erase(0, 1);
+  for (char c : mantissa) keys += std::string(1, c) + " ";
+  if (negative) keys += "+/- ";
+  if (e != std::string::npos) {
+    std::string exponent = argument.substr(e + 1);
+    const bool down = exponent[0] == '-';
+    if (down) exponent.erase(0, 1);
+    if (exponent.size() > 2) return std::nullopt;
+    keys += "DMS ";
+    for (char c : exponent) keys += std::string(1, c) + " ";
+    if (down) keys += "+/- ";
+  }
+  return keys;
+}
+
+// The functions the keys call, over every row, the arguments the keys cannot type included.
+TEST(HyperbolicFunctions, AgreeWithTheReference) {
+  int checked = 0;
+  for (const HyperbolicReference& r : hyperbolic_references()) {
+    for (const HyperbolicKey& k : kHyperbolicKeys) {
+      if (r.function != k.function) continue;
+      ++checked;
+      try {
+        const long double got = k.compute(r.x);
+        ASSERT_TRUE(r.value) << r.where() << ": no fault, got " << static_cast<double>(got);
+        EXPECT_LE(std::fabs(got - *r.value), r.tolerance()) << r.where() << ": got " << static_cast<double>(got);
+      } catch (const Fault& fault) {
+        EXPECT_FALSE(r.value) << r.where() << ": " << fault.what();
+        if (!r.value) EXPECT_EQ(fault.kind(), r.fault) << r.where() << ": " << fault.what();
+      }
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(hyperbolic_references().size()));
+}
+
+// The H meanings of the keys in every angle mode, which they ignore: the reference value,
+// or ERROR for a fault or a value beyond the display's range.
+TEST_F(ScientificKeys, HyperbolicKeysAgreeWithTheReferenceInEveryAngleMode) {
+  int pressed = 0;
+  for (const char* mode : {"deg", "rad", "grad"}) {
+    for (const HyperbolicReference& r : hyperbolic_references()) {
+      const std::optional<std::string> argument = typed(r.argument);
+      if (!argument) continue;
+      for (const HyperbolicKey& k : kHyperbolicKeys) {
+        if (r.function != k.function) continue;
+        SCOPED_TRACE(std::string(mode) + ": " + *argument + k.keys + " (" + r.where() + ")");
+        keys("AC");
+        set_mode(mode);
+        keys(*argument + k.keys);
+        ++pressed;
+        if (!r.value || std::fabs(*r.value) > 9.999999999999E+99L) {
+          EXPECT_EQ(display(), "ERROR");
+          continue;
+        }
+        ASSERT_FALSE(form.errorState()) << display();
+        EXPECT_LE(std::fabs(form.regX() - *r.value), r.tolerance())
+            << "got " << static_cast<double>(form.regX()) << " display " << display();
+        EXPECT_EQ(form.angleMode(), mode);
+      }
+    }
+  }
+  EXPECT_GT(pressed, 300);
+  // tanh is 1 to the last bit long before e^2x would overflow.
+  for (const char* mode : {"deg", "rad", "grad"}) {
+    keys("AC");
+    set_mode(mode);
+    keys("1 2 0 0 0 shift shift tg");
+    EXPECT_EQ(display(), "1.") << mode;
+    keys("AC 1 2 0 0 0 +/- shift shift ctg");
+    EXPECT_EQ(display(), "\u20131.") << mode;
   }
 }
 

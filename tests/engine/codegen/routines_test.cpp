@@ -23,6 +23,7 @@
 #include "platform/fpu_control.h"
 #include "platform/guarded_call.h"
 #include "platform/length_prefixed_array.h"
+#include "tests/engine/fixtures/hyperbolic_reference.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ const Routine kArcsinh = real1("arcsinh", kvtf_rt_arcsinh);
 const Routine kArccosh = real1("arccosh", kvtf_rt_arccosh);
 const Routine kArctanh = real1("arctanh", kvtf_rt_arctanh);
 const Routine kArccotanh = real1("arccotanh", kvtf_rt_arccotanh);
+const Routine kHalfExpm1 = real1("half_expm1", kvtf_rt_half_expm1);
 const Routine kArcsin = real1("arcsin", kvtf_rt_arcsin);
 const Routine kArccos = real1("arccos", kvtf_rt_arccos);
 // sign keeps AX although it is called through EAX.
@@ -228,6 +230,20 @@ TEST(RunTimeRoutines, OneRealArgumentAgreesWithLibm) {
       {kArcsinh, -1e10L, std::asinh(-1e10L), kTol},
       {kArcsinh, -1e300L, std::asinh(-1e300L), kTol},
       {kArcsinh, -0.0L, 0, kExact},
+      // Where x^2 overflows: ln(2|x|).
+      {kArcsinh, 1e4000L, std::asinh(1e4000L), kTol},
+      {kArcsinh, -1e4000L, std::asinh(-1e4000L), kTol},
+      {kArccosh, 1e4000L, std::acosh(1e4000L), kTol},
+      // Past the point where e^|x| - 1 overflows, e^|x| / 2 does not yet.
+      {kSinh, -11357, std::sinh(-11357.0L), 114 * kTol},
+      {kCosh, 11357, std::cosh(11357.0L), 114 * kTol},
+      {kTanh, 1e4000L, 1, kExact},
+      {kCotanh, -1e4000L, -1, kExact},
+      {kTanh, 23, 1, kExact},
+      // -0 is not below 0: the odd functions give +0.
+      {kSinh, -0.0L, 0, kExact},
+      {kTanh, -0.0L, 0, kExact},
+      {kArctanh, -0.0L, 0, kExact},
       {kArccosh, 1, 0, kExact},
       {kArccosh, 2, std::acosh(2.0L), kTol},
       {kArccosh, 1000, std::acosh(1000.0L), kTol},
@@ -247,6 +263,45 @@ TEST(RunTimeRoutines, OneRealArgumentAgreesWithLibm) {
       {kArccos, 1, 0, kExact},
   };
   for (const Case& c : cases) expect_value(call_real(c.r, {c.x}), c.want, c.tolerance, text(c.r, {c.x}));
+}
+
+// The hyperbolic routines at the 40-digit references, through the harness: every path
+// (F2XM1 or the two-power kernel, FYL2XP1 or FYL2X, saturated, beyond 2^32) within the
+// two registers of the rows, raising the faults of the reference.
+TEST(RunTimeRoutines, HyperbolicFamilyAgreesWithTheReferenceOnEveryPath) {
+  const std::pair<const char*, const Routine*> routines[] = {
+      {"sinh", &kSinh},       {"cosh", &kCosh},       {"tanh", &kTanh},       {"cotanh", &kCotanh},
+      {"arcsinh", &kArcsinh}, {"arccosh", &kArccosh}, {"arctanh", &kArctanh}, {"arccotanh", &kArccotanh},
+  };
+  const auto rows = kvtf::testing::load_hyperbolic_reference(KVTF_ENGINE_FIXTURES "/hyperbolic_reference.txt");
+  int checked = 0;
+  for (const auto& r : rows) {
+    for (const auto& [name, routine] : routines) {
+      if (r.function != name) continue;
+      ++checked;
+      try {
+        const long double got = call_real(*routine, {r.x});
+        ASSERT_TRUE(r.value) << r.where() << ": no fault";
+        EXPECT_LE(std::fabs(got - *r.value), r.tolerance()) << r.where() << ": got " << static_cast<double>(got);
+      } catch (const kvtf::Fault& fault) {
+        EXPECT_FALSE(r.value) << r.where() << ": " << fault.what();
+        if (!r.value) EXPECT_EQ(fault.kind(), r.fault) << r.where() << ": " << fault.what();
+      }
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(rows.size()));
+}
+
+// The value sinh and cosh share: sign(x)(e^|x| - 1)/2, finite as far as cosh is.
+TEST(RunTimeRoutines, HalfExpm1IsTheSignedHalfOfExpm1) {
+  const long double cases[] = {1e-300L, -1e-12L, 3e-9L, -0.3L, 1, 22.5L, -23, 25, 1000, 11357};
+  for (long double x : cases) {
+    const long double want = std::copysign(std::expm1(std::fabs(x)) / 2, x);
+    expect_value(call_real(kHalfExpm1, {x}), want, 1e-17L * std::fmax(1.0L, std::fabs(x) / 100),
+                 text(kHalfExpm1, {x}));
+  }
+  expect_value(call_real(kHalfExpm1, {-0.0L}), 0, kExact, "half_expm1(-0)");
+  EXPECT_THROW(call_real(kHalfExpm1, {11358}), kvtf::Overflow);
 }
 
 TEST(RunTimeRoutines, SignIsMinusOneZeroOrOne) {
@@ -405,6 +460,17 @@ TEST(RunTimeRoutines, DomainErrorsRaiseTheirFaults) {
       {kArccotanh, {0.5L}, {}, FaultKind::InvalidOperation},
       {kExp, {20000}, {}, FaultKind::Overflow},
       {kSinh, {20000}, {}, FaultKind::Overflow},
+      // e^-20000 is 0: cosh takes |x| first rather than dividing 1 by it.
+      {kCosh, {-20000}, {}, FaultKind::Overflow},
+      {kCosh, {-12000}, {}, FaultKind::Overflow},
+      {kCotanh, {-0.0L}, {}, FaultKind::DivisionByZero},
+      {kCotanh, {1e-4940L}, {}, FaultKind::Overflow},  // 1/x beyond the range
+      {kArccosh, {-1}, {}, FaultKind::InvalidOperation},
+      {kArccosh, {-5}, {}, FaultKind::InvalidOperation},
+      {kArccosh, {-1e300L}, {}, FaultKind::InvalidOperation},
+      {kArctanh, {-3}, {}, FaultKind::InvalidOperation},
+      {kArccotanh, {0}, {}, FaultKind::InvalidOperation},
+      {kArccotanh, {-0.99L}, {}, FaultKind::InvalidOperation},
       {kSign, {NAN}, {}, FaultKind::InvalidOperation},
       {kFpwr, {-2, 0.5L}, {}, FaultKind::InvalidOperation},
       {kFpwrAlt, {-2, 0.5L}, {}, FaultKind::InvalidOperation},

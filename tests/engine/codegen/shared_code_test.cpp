@@ -41,15 +41,22 @@ const CodeCase kCases[] = {
      "DB 2D {x} D9 E8 D9 F3 D9 C0 DB 3D {s1} DB 2D {half_pi} DE E1 DB 2D {s1} DE C9 C3"},
     {"arcsin(x)+arccos(x)", true, true,
      "50 DB 2D {x} B8 {arcsin} FF D0 D9 C0 DB 3D {s1} DB 2D {half_pi} DB 2D {s1} DE E9 DE C1 58 C3"},
-    // One exponential: (e - 1/e) * 0.5 and (1/e + e) * 0.5.
+    // One sign(x)(e^|x| - 1)/2 = H, with w = |H| + 0.5: sinh = H + H/(w*2), cosh = w + 0.25/w.
     {"sh(x)*ch(x)", true, true,
-     "50 DB 2D {x} B8 {exp} FF D0 DB 3D {s1} D9 E8 DB 2D {s1} DE F9 DB 2D {s1} DE E1 DC 0D {*} "
-     "D9 E8 DB 2D {s1} DE F9 DB 2D {s1} DE C1 DC 0D {*} DE C9 58 C3"},
+     "50 DB 2D {x} B8 {half_expm1} FF D0 DB 3D {s1} "
+     "DB 2D {s1} D9 E1 DC 05 {*} DC 0D {*} DB 2D {s1} DE F1 DB 2D {s1} DE C1 "
+     "DB 2D {s1} D9 E1 DC 05 {*} D9 C0 DC 3D {*} DE C1 DE C9 58 C3"},
     {"sh(x)*ch(x)", true, false, "50 DB 2D {x} B8 {sinh} FF D0 DB 2D {x} B8 {cosh} FF D0 DE C9 58 C3"},
-    // (e^2x - 1) / (e^2x + 1) from e^x, which exp stored as its own value.
-    {"exp(x)-th(x)", true, true,
-     "50 DB 2D {x} B8 {exp} FF D0 D9 C0 DB 3D {s1} DB 2D {s1} DB 2D {s1} DE C9 D9 C0 D9 E8 DE E9 "
-     "D9 C9 D9 E8 DE C1 DE F9 DE E9 58 C3"},
+    // tanh from H: cosh, sinh, then sinh / cosh.
+    {"ch(x)-th(x)", true, true,
+     "50 DB 2D {x} B8 {half_expm1} FF D0 DB 3D {s1} "
+     "DB 2D {s1} D9 E1 DC 05 {*} D9 C0 DC 3D {*} DE C1 "
+     "DB 2D {s1} D9 E1 DC 05 {*} D9 C0 DC 3D {*} DE C1 "
+     "DB 2D {s1} D9 E1 DC 05 {*} DC 0D {*} DB 2D {s1} DE F1 DB 2D {s1} DE C1 DE F1 DE E9 58 C3"},
+    // cotanh as 1 / tanh; the exponential shares nothing with the hyperbolic functions.
+    {"th(x)*cth(x)", true, true,
+     "50 DB 2D {x} B8 {tanh} FF D0 D9 C0 DB 3D {s1} DB 2D {s1} D9 E8 DE F1 DE C9 58 C3"},
+    {"exp(x)-th(x)", true, true, "50 DB 2D {x} B8 {exp} FF D0 DB 2D {x} B8 {tanh} FF D0 DE E9 58 C3"},
     // Spilled with one register: the first operand is stored, and the second combines
     // with it from its double slot in the order of the formula (s * v, s - v; f-d is the
     // short form -d+f).
@@ -87,6 +94,8 @@ class SharedCode : public EngineTest {
       if (token == "{exp}") piece = bytes(routine(kvtf_rt_exp));
       if (token == "{sinh}") piece = bytes(routine(kvtf_rt_sinh));
       if (token == "{cosh}") piece = bytes(routine(kvtf_rt_cosh));
+      if (token == "{tanh}") piece = bytes(routine(kvtf_rt_tanh));
+      if (token == "{half_expm1}") piece = bytes(routine(kvtf_rt_half_expm1));
       if (token == "{arcsin}") piece = bytes(routine(kvtf_rt_arcsin));
       if (token == "{half_pi}") piece = bytes(addr32(table_cells().half_pi));
       if (token.size() == 4 && token[1] == 's')

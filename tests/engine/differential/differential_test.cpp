@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -276,14 +277,44 @@ void check_groups(const std::vector<std::vector<Settings>>& groups, int count, u
               EngineSession::get(run_seed()).tally.describe().c_str());
 }
 
-// Spill slots are 80-bit, so the register limit, the spill planning and the code
-// generator's strategy may move values between registers and memory but never round them;
-// the second variants of the power routines differ only in how they wait for faults.
+// A value nested ten deep, each operand a call, from a report: with the register limit not
+// in force (0) the fast strategy used to overflow the eight x87 registers.
+void check_deep_formula(const std::vector<std::vector<Settings>>& groups) {
+  const std::string text = "sin(x)+(cos(y)*(exp(z)-(ln(d)/(sqrt(f)+(abs(n)*(arctan(m)-(j/(k+(z*(y-x))))))))))";
+  EngineSession& engine = EngineSession::get(run_seed());
+  for (const L x : {0.25L, -1.5L}) {
+    Point p;
+    p.x = x, p.y = 0.75L, p.z = -0.5L, p.d = 2.5, p.f = 3.0f, p.n = -2, p.m = 3, p.j = 5, p.k = 7;
+    p.xa.assign(kArrays[kXa].length, 0);
+    p.da.assign(kArrays[kDa].length, 0);
+    p.fa.assign(kArrays[kFa].length, 0);
+    p.ia.assign(kArrays[kIa].length, 0);
+    const L want = std::sin(p.x) +
+                   std::cos(p.y) * (std::exp(p.z) - std::log(L(p.d)) / (std::sqrt(L(p.f)) +
+                                    std::abs(p.n) * (std::atan(L(p.m)) - p.j / (p.k + p.z * (p.y - p.x)))));
+    for (const std::vector<Settings>& group : groups) {
+      std::optional<Outcome> first;
+      for (const Settings& s : group) {
+        const Outcome got = engine.evaluate(text, s, p);
+        ASSERT_EQ(got.kind, Outcome::Kind::Value) << text << " under " << s.describe() << ": " << got.describe();
+        EXPECT_NEAR(static_cast<double>(got.value), static_cast<double>(want), 1e-15) << s.describe();
+        if (!first) first = got;
+        EXPECT_TRUE(identical(*first, got)) << text << "\n  " << group[0].describe() << ": " << first->describe()
+                                            << "\n  " << s.describe() << ": " << got.describe();
+      }
+    }
+  }
+}
+
+// Spill slots are 80-bit, so the register limit (in force or not), the spill planning and
+// the code generator's strategy may move values between registers and memory but never
+// round them; the second variants of the power routines differ only in how they wait for
+// faults.
 TEST(SettingsInvariance, LimitsAndSpillsLeaveEveryBit) {
   std::vector<std::vector<Settings>> groups;
   for (int32_t reordering : {0, 1}) {
     std::vector<Settings> g;
-    for (int32_t limit = 1; limit <= 8; ++limit)
+    for (int32_t limit = 0; limit <= 8; ++limit)
       for (int32_t spills : {0, 1, 2}) g.push_back(extended(limit, reordering, spills));
     // The power routines' second variants compute the same values.
     for (int32_t limit : {1, 8}) {
@@ -293,12 +324,13 @@ TEST(SettingsInvariance, LimitsAndSpillsLeaveEveryBit) {
     groups.push_back(g);
   }
   std::vector<Settings> plain;
-  for (int32_t limit = 1; limit <= 8; ++limit) {
+  for (int32_t limit = 0; limit <= 8; ++limit) {
     Settings s = extended(limit, 2, 2);
     s.short_forms = false;
     plain.push_back(s);
   }
   groups.push_back(plain);
+  check_deep_formula(groups);
   check_groups(groups, run_count(1000), 1);
 }
 

@@ -260,41 +260,40 @@ class Evaluator {
         return unary(a, [](L t) { return std::atan(t); }, [](L t) { return 1 / (1 + t * t); });
       case kArccotan:
         return unary(a, [](L t) { return kHalfPi - std::atan(t); }, [](L t) { return 1 / (1 + t * t); }, 2);
+      // The routines form e^|x| - 1 and ln(1 + u) without cancelling (and tanh and cotanh
+      // saturate instead of overflowing), so each is within a few ulps of its value
+      // wherever the argument's own error allows; shared values add a few more.
       case kSinh:
         if (std::fabs(x) > 340) return fail(Reject::Range);
-        return unary(a, [](L t) { return std::sinh(t); }, [](L t) { return std::cosh(t); }, 2 * std::cosh(x));
+        return unary(a, [](L t) { return std::sinh(t); }, [](L t) { return std::cosh(t); }, 4 * std::fabs(std::sinh(x)));
       case kCosh:
         if (std::fabs(x) > 340) return fail(Reject::Range);
-        return unary(a, [](L t) { return std::cosh(t); }, [](L t) { return std::sinh(t); }, 2 * std::cosh(x));
+        return unary(a, [](L t) { return std::cosh(t); }, [](L t) { return std::sinh(t); }, 4 * std::cosh(x));
       case kTanh:
-        // The engine forms exp(2x), which overflows long before tanh stops changing; shared
-        // with another hyperbolic function, it is kept in a value slot, which 64-bit slots
-        // cannot hold beyond exp(709).
-        if (std::fabs(x) > (u_.rounding_slots ? 350 : 5000)) return fail(Reject::Range);
-        return unary(a, [](L t) { return std::tanh(t); }, [](L t) { const L c = std::tanh(t); return 1 - c * c; }, 4);
+        return unary(a, [](L t) { return std::tanh(t); }, [](L t) { const L c = std::tanh(t); return 1 - c * c; },
+                     4 * std::fabs(std::tanh(x)));
       case kCotanh: {
-        if (std::fabs(x) > (u_.rounding_slots ? 350 : 5000)) return fail(Reject::Range);
         if (x == 0 || !clear_of(a, 0)) return fail(Reject::Domain);
-        const L e2 = std::exp(2 * x);
         const L v = 1 / std::tanh(x);
         return unary(a, [](L t) { return 1 / std::tanh(t); },
-                     [](L t) { const L s = std::sinh(t); return 1 / (s * s); }, 4 * std::fabs(v) * e2 / std::fabs(e2 - 1));
+                     [](L t) { const L s = std::sinh(t); return 1 / (s * s); }, 4 * std::fabs(v));
       }
       case kArcsinh:
-        // Taken as ln(|x| + sqrt(x^2 + 1)) with the sign of x: no cancellation on either side.
-        return unary(a, [](L t) { return std::asinh(t); }, [](L t) { return 1 / std::sqrt(t * t + 1); }, 4);
+        return unary(a, [](L t) { return std::asinh(t); }, [](L t) { return 1 / std::sqrt(t * t + 1); },
+                     4 * std::fabs(std::asinh(x)));
       case kArccosh: {
         if (x < 1 || (a.e > 0 && !clear_of(a, 1))) return fail(Reject::Domain);
-        const L s = std::sqrt(x * x - 1);
         return unary(a, [](L t) { return std::acosh(t); }, [](L t) { return 1 / std::sqrt(t * t - 1); },
-                     4 * (1 + x * x / s));
+                     4 * std::acosh(x));
       }
       case kArctanh:
         if (std::fabs(x) >= 1 || !clear_of(Value{std::fabs(x), a.e}, 1)) return fail(Reject::Domain);
-        return unary(a, [](L t) { return std::atanh(t); }, [](L t) { return 1 / (1 - t * t); }, 4);
+        return unary(a, [](L t) { return std::atanh(t); }, [](L t) { return 1 / (1 - t * t); },
+                     4 * std::fabs(std::atanh(x)));
       case kArccotanh:
         if (std::fabs(x) <= 1 || !clear_of(Value{std::fabs(x), a.e}, 1)) return fail(Reject::Domain);
-        return unary(a, [](L t) { return std::atanh(1 / t); }, [](L t) { return 1 / std::fabs(t * t - 1); }, 4);
+        return unary(a, [](L t) { return std::atanh(1 / t); }, [](L t) { return 1 / std::fabs(t * t - 1); },
+                     4 * std::fabs(std::atanh(1 / x)));
       case kAbs: return Value{std::fabs(x), a.e};
       case kTrunc: case kFrac: {
         if (a.e > 0) {

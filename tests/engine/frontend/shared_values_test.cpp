@@ -54,10 +54,15 @@ const SharedCase kCases[] = {
     {"arccos(x)+arcsin(x)", 3, "arccos+1@1 arcsin<2@1 @@ADD", 1, 1},
     {"arctg(x)+arcctg(x)", 3, "arctan+1@1 arccotan<2@1 @@ADD", 1, 1},
     {"arcctg(x)*arctg(x)", 3, "arccotan+2@1 arctan<1@1 @@MUL", 1, 1},
-    // One exponential for the hyperbolic family; "exp" has it as its own value.
+    // sinh and cosh store sign(x)(e^|x| - 1)/2 for the family; tanh and cotanh derive from
+    // it, or from each other, but store nothing for sinh and cosh; exp stays apart.
     {"sh(x)*ch(x)+th(x)", 3, "sinh+3@1 cosh<3@1 @@MUL tanh<3@1 @@ADD", 2, 1},
-    {"exp(x)+sh(x)+exp(x)", 3, "exp+1@1 sinh<3@1 exp<1@1 @@ADD", 2, 1},
-    {"cth(y)/exp(y)", 3, "cotanh+3@1 exp<1@1 @@MUL", 1, 1},
+    {"ch(x)+cth(x)*sh(x)", 3, "cosh+3@1 cotanh<3@1 sinh<3@1 @@MUL @@ADD", 2, 1},
+    {"th(x)*cth(x)", 3, "tanh+1@1 cotanh<2@1 @@MUL", 1, 1},
+    {"cth(x)-th(x)", 3, "cotanh+1@1 tanh<2@1 @@ADD", 1, 1},
+    {"th(x)*sh(x)", 3, "tanh sinh @@MUL", 0, 0},
+    {"exp(x)+sh(x)+exp(x)", 3, "exp+1@1 sinh exp<1@1 @@ADD", 1, 1},
+    {"cth(y)/exp(y)", 3, "cotanh exp @@MUL", 0, 0},
     // Chains: the later chain's lower levels disappear; the longest chains go first.
     {"exp(sqr(x))*exp(sqr(x))", 3, "sqr exp+1@1 @@NOP exp<1@1 @@MUL", 1, 2},
     {"exp(sqr(x))*exp(sqr(x))", 1, "sqr+1@1 exp sqr<1@1 exp @@MUL", 1, 1},
