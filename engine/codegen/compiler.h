@@ -10,10 +10,10 @@
 
 #include "engine/codegen/code_buffer.h"
 #include "engine/codegen/compiled_function.h"
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/levels.h"
 #include "engine/frontend/name_tables.h"
 #include "engine/frontend/planning.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

@@ -6,6 +6,7 @@
 
 #include "engine/codegen/compiler.h"
 #include "engine/codegen/routines.h"
+#include "engine/codegen/row_code.h"
 
 namespace kvtf::engine {
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/codegen/compiler.h"
+#include "engine/codegen/row_code.h"
 
 namespace kvtf::engine {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/levels.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

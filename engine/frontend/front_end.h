@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/name_tables.h"
 #include "engine/frontend/options.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

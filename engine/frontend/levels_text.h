@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/levels.h"
 #include "engine/frontend/name_tables.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/text.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

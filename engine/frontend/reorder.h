@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/build_levels.h"
 #include "engine/frontend/planning.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

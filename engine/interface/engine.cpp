@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/codegen/routines.h"
+#include "engine/codegen/row_code.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/normalise.h"
 #include "engine/interface/passes.h"

@@ -11,12 +11,12 @@
 
 #include "engine/codegen/compiled_function.h"
 #include "engine/codegen/compiler.h"
-#include "engine/codegen/function_table.h"
 #include "engine/frontend/build_levels.h"
 #include "engine/frontend/front_end.h"
 #include "engine/frontend/name_tables.h"
 #include "engine/frontend/options.h"
 #include "engine/frontend/shared_values.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

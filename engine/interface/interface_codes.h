@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/codegen/function_table.h"
 #include "engine/interface/quorvex_codes.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

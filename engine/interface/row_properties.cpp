@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/codegen/row_code.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/interface/interface_codes.h"
 #include "engine/interface/quorvex_codes.h"

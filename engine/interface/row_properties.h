@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/codegen/function_table.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine {
 

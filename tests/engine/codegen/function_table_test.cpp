@@ -1,7 +1,8 @@
 // The built-in function table: rows against the golden file fixtures/function_table.txt,
 // aliases, routines, inline bytes, and the inline code run on the processor against the
 // C++ library's long double results.
-#include "engine/codegen/function_table.h"
+#include "engine/codegen/row_code.h"
+#include "engine/language/function_table.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/codegen/routines.h"
+#include "engine/codegen/row_code.h"
 #include "tests/engine/interface/engine_fixture.h"
 
 namespace kvtf::engine::testing {

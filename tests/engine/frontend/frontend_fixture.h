@@ -7,11 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "engine/codegen/function_table.h"
+#include "engine/codegen/row_code.h"
 #include "engine/frontend/build_levels.h"
 #include "engine/frontend/engine_errors.h"
 #include "engine/frontend/front_end.h"
 #include "engine/frontend/normalise.h"
+#include "engine/language/function_table.h"
 
 namespace kvtf::engine::testing {
 

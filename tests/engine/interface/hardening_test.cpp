@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/codegen/compiled_function.h"
-#include "engine/codegen/function_table.h"
 #include "engine/codegen/routines.h"
 #include "engine/interface/quorvex_lib.h"
+#include "engine/language/function_table.h"
 #include "platform/guarded_call.h"
 #include "platform/length_prefixed_array.h"
 

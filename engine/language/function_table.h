@@ -1,5 +1,6 @@
 // The function table of the formula language: one row per built-in function, internal
 // operation and special form (rows 0..112), and the rows of added functions after them.
+// The front end, the planning passes and the code generator all read it.
 #pragma once
 
 #include <cstdint>
@@ -86,28 +87,13 @@ enum Row : int32_t {
   kBuiltinRows = 113,
 };
 
-// Builds rows 0..112 with names, aliases, kinds, arities, depths, clobber masks, routine
-// addresses and inline code.
-TArrayFuncList build_function_table();
+// The x^k rows with inline code: kRowIPWR3 + (k - 3) and kRowIPWR3N + (k - 3).
+inline constexpr int32_t kFirstInlinePower = 3;
+inline constexpr int32_t kLastInlinePower = 16;
 
-// Process-lifetime cells that inline rows address (and the code generator may too, for its
-// truncating conversions): the extended constant pi/2 of "arccotan", the control words
-// of "trunc" and "frac", the int32 scratch cell of "@@I2PWR" and the double 1.0 that the
-// negative inline powers divide.
-struct TableCells {
-  const long double* half_pi;  // the first 10 bytes are the extended value
-  const uint16_t* truncating_control_word;
-  const uint16_t* normal_control_word;
-  int32_t* scratch;
-  const double* one;
-};
-const TableCells& table_cells();
-
-// The routine of an array aggregate row (kRowSumV..kRowNormV, kRowProdV) for an element
-// format (1 float, 2 double, 3 extended, 4 or 10 int32); 0 for any other row or format.
-uint32_t array_aggregate_routine(int32_t row, int32_t element_format);
-
-// Extra x87 depth of the inline power x^k, |k| = 3..16.
-int32_t inline_power_depth(int32_t k);
+// Rows 0..112 as the language defines them: names, aliases, kinds, arities, extra depths
+// and the argument convention of the listed aggregates. The code generator adds routine
+// addresses, inline code and clobber masks (build_function_table).
+TArrayFuncList describe_builtin_rows();
 
 }  // namespace kvtf::engine
