@@ -52,18 +52,17 @@ PanelRule make_rule(long double lo, long double hi, int64_t panels) {
 
 // write(point) at every node of every panel, value() there; after_panel(j) after panel j.
 // A call of the formula empties the x87 stack, so nothing stays in a register across it:
-// the panel's points are worked out before its calls and its values kept until after them,
-// which leaves one store per call and no running sum reloaded between calls.
+// each point is the midpoint plus its offset, both in memory, and the values are kept until
+// after the panel's calls, so no running sum is reloaded between calls.
 template <class Write, class Value, class AfterPanel>
 inline __attribute__((always_inline)) long double integrate_along(const PanelRule& r, Write write,
                                                                   Value value, AfterPanel after_panel) {
   long double total = 0;
   for (int64_t j = 0; j < r.panels; ++j) {
     const long double mid = r.lo + (static_cast<long double>(j) + 0.5L) * r.width;
-    long double points[kNodes], values[kNodes];
-    for (int i = 0; i < kNodes; ++i) points[i] = mid + r.offset[i];
+    long double values[kNodes];
     for (int i = 0; i < kNodes; ++i) {
-      write(points[i]);
+      write(mid + r.offset[i]);
       values[i] = value();
     }
     long double sum = 0;
