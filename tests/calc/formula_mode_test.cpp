@@ -186,5 +186,24 @@ TEST_F(FormulaData, HugeAndStrangePastesDoNotBreakAnything) {
   EXPECT_EQ(display(), std::to_string((sum.size() + 1) / 2) + ".");
 }
 
+// A number typed in a formula is the number typed on the keypad: the formula's constants
+// are as exact as the registers and memories they meet.
+TEST_F(FormulaMode, ConstantsMatchTheKeyedNumbers) {
+  keys("0 . 1 A");  // A = 0.1 as the keypad reads it
+  const struct {
+    const char* formula;
+    const char* shown;
+  } cases[] = {
+      {"A-0.1", "0."},
+      {"x-0.3", "0."},  // x is the operand 0.3 below
+      {"0.1+0.2-0.3", "0."},
+  };
+  for (const auto& c : cases) {
+    define(c.formula);
+    keys("0 . 3 fx");
+    EXPECT_EQ(display(), c.shown) << c.formula;
+  }
+}
+
 }  // namespace
 }  // namespace kvtf::testing
