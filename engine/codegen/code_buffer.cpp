@@ -334,6 +334,11 @@ void CodeBuffer::mov_ebx_deref() {
   mark_used(Reg::kEbx);
 }
 
+void CodeBuffer::mov_eax_deref() {
+  emit_op(Op::kMovEaxDeref);
+  mark_used(Reg::kEax);
+}
+
 void CodeBuffer::fld_element(int32_t format) {
   switch (format_index(format)) {
     case 0: emit_op(Op::kFldElemF); break;

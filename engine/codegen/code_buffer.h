@@ -198,6 +198,7 @@ class CodeBuffer {
 
   // --- array elements and table loads --------------------------------------------------
   void mov_ebx_deref();  // EBX := [EBX], the array variable's data pointer
+  void mov_eax_deref();  // EAX := [EAX]
   // Pushes element EAX of the array at EBX; the extended form scales EAX by 5 first.
   void fld_element(int32_t format);
   void lea_ecx_ecx_eax8();  // ECX := ECX + 8 * EAX

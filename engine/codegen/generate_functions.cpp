@@ -185,6 +185,8 @@ void TCompiler::aggregate_over_list(int i) {
 }
 
 // Each argument goes to the cell of its parameter, the last first; then the body runs.
+// An array argument arrives as the address of its variable, and its cell gets the
+// variable's element-0 pointer.
 void TCompiler::formula_defined_call(int i) {
   const TFunc& f = (*levels_)[i];
   const TFuncList& row = table_[f.func];
@@ -195,7 +197,15 @@ void TCompiler::formula_defined_call(int i) {
     const int32_t type = row.arg_format == kFormatPerArgument && k < row.arg_formats.size()
                              ? row.arg_formats[k]
                              : row.arg_format;
-    buffer_.fstp_mem(parameter_format(type), static_cast<uint32_t>(row.internal_vars.at(k)));
+    const auto cell = static_cast<uint32_t>(row.internal_vars.at(k));
+    if (type == kFormatInt2) {
+      buffer_.fstp_mem(kFormatInt, cell);
+      buffer_.mov_eax_mem(cell);
+      buffer_.mov_eax_deref();
+      buffer_.mov_mem_eax(cell);
+      continue;
+    }
+    buffer_.fstp_mem(parameter_format(type), cell);
   }
   buffer_.mov_imm(Reg::kEax, row.routine);
   buffer_.call_reg(Reg::kEax);

@@ -58,7 +58,7 @@ enum class Op : uint16_t {
   kNegEax, kNegEbx, kAddEaxEbx, kImulEbxMem,
   kReloadEax, kReloadEbx, kReloadEcx, kReloadEdx,
   // array elements: EBX = element 0, EAX = index
-  kMovEbxDeref, kFldElemF, kFldElemD, kLeaEaxTimes5, kFldElemX, kFldElemI,
+  kMovEbxDeref, kMovEaxDeref, kFldElemF, kFldElemD, kLeaEaxTimes5, kFldElemX, kFldElemI,
   kMovImmEax, kMovImmEbx, kMovImmEcx, kMovImmEdx,
   kPushImm, kPushMem, kAddEsp, kSubEsp,
   kCallEax, kCallEbx, kCallEcx,
@@ -211,6 +211,7 @@ inline constexpr Encoding kEncodings[] = {
     {Op::kReloadEdx, 3, {0x8B, 0x54, 0x24}, Operand::kDisp8, 0, "mov edx,dword ptr [esp+disp8]"},
 
     {Op::kMovEbxDeref, 2, {0x8B, 0x1B}, Operand::kNone, 0, "mov ebx,dword ptr [ebx]"},
+    {Op::kMovEaxDeref, 2, {0x8B, 0x00}, Operand::kNone, 0, "mov eax,dword ptr [eax]"},
     {Op::kFldElemF, 3, {0xD9, 0x04, 0x83}, Operand::kNone, +1, "fld dword ptr [ebx+eax*4]"},
     {Op::kFldElemD, 3, {0xDD, 0x04, 0xC3}, Operand::kNone, +1, "fld qword ptr [ebx+eax*8]"},
     {Op::kLeaEaxTimes5, 3, {0x8D, 0x04, 0x80}, Operand::kNone, 0, "lea eax,[eax+eax*4]"},

@@ -332,9 +332,12 @@ ParsedLevel LevelParser::added_function(int row, std::vector<std::string> args) 
                              ? r.arg_formats[i]
                              : r.arg_format;
     if (type == kFormatInt2) {
-      // An address argument names a variable and passes its address.
+      // An address argument names a variable and passes its address; an array parameter
+      // of a function defined by a formula names an array of extended values.
       const auto var = fe_.variable(args[i]);
       if (!var) syntax_error(kErrIncorrectArgument, args[i]);
+      if (r.kind == kKindFormulaDefined && fe_.variable_type(*var) != kVarArrayExtended)
+        syntax_error(kErrIncorrectArgument, args[i]);
       args[i] = "lda(" + args[i] + ")";
     }
     add_child(p, std::move(args[i]), kOpFirst);

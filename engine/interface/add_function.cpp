@@ -26,9 +26,13 @@ std::optional<int32_t> parameter_type(int32_t code) {
     case Format::Integer: return kVarInt;
     case Format::Double: return kVarDouble;
     case Format::Extended: return kVarExtended;
+    case Format::ArrayExtended: return kVarArrayExtended;
     default: return std::nullopt;
   }
 }
+
+// The count (0) and the place of element 0 of an array without elements.
+constinit const int32_t kNoElements[2] = {0, 0};
 
 bool one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
@@ -144,6 +148,7 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
     }
   }
   std::string renamed = body;
+  std::vector<std::pair<std::string, std::string>> internal_names;  // internal, as typed
   const bool per_argument = d.type == 30 || d.types != nullptr;
   for (size_t k = 0; k < params.size(); ++k) {
     const int32_t code = per_argument && d.types ? d.types[k] : d.type;
@@ -156,8 +161,17 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
     cell->name = lower(params[k]) + "#" + std::to_string(s.definition_counter);
     s.engine.names.register_variable(cell->name, &cell->cell, *type);
     renamed = rename_parameter(renamed, params[k], cell->name, s.engine.options.case_sensitive_names);
+    internal_names.emplace_back(cell->name, params[k]);
+    if (*type == kVarArrayExtended) {
+      // Until a call passes an array, the body sees one without elements: every index faults.
+      const int32_t* none = &kNoElements[1];
+      std::memcpy(&cell->cell, &none, sizeof none);
+    }
     out.cells.push_back(static_cast<int32_t>(reinterpret_cast<uintptr_t>(&cell->cell)));
-    out.formats.push_back(*type == kVarInt ? kFormatInt : *type);
+    // An array parameter takes the address of an array variable (see the code generator).
+    out.formats.push_back(*type == kVarInt             ? kFormatInt
+                          : *type == kVarArrayExtended ? kFormatInt2
+                                                       : *type);
     s.internal_vars.push_back(std::move(cell));
   }
   ++s.definition_counter;
@@ -167,7 +181,11 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
   try {
     handle = s.engine.compile(renamed);
   } catch (const ESyntaxError& e) {
-    s.fail(e.code(), e.fragment());
+    // The fragment in the body's own words, not the parameters' internal names.
+    std::string fragment = e.fragment();
+    for (const auto& [internal, typed] : internal_names)
+      for (size_t at; (at = fragment.find(internal)) != std::string::npos;) fragment.replace(at, internal.size(), typed);
+    s.fail(e.code(), fragment);
     return false;
   } catch (const std::bad_alloc&) {
     s.fail_internal(kErrOutOfMemory);

@@ -9,6 +9,7 @@
 
 #include "engine/codegen/compiled_function.h"
 #include "engine/interface/quorvex_lib.h"
+#include "platform/extended10.h"
 #include "platform/guarded_call.h"
 #include "platform/length_prefixed_array.h"
 
@@ -177,6 +178,85 @@ TEST(Interface, FormulaDefinedFunctions) {
   EXPECT_EQ(error_code(), 214);
   qxAddFunction(u"broken", &d, &row);
   EXPECT_EQ(error_code(), 215);
+}
+
+// An array parameter takes an array variable of extended values; the body indexes it and
+// aggregates over it, and each call reads the variable's elements as they are then.
+TEST(Interface, ArrayParametersOfFormulaDefinedFunctions) {
+  static LengthPrefixedArray<Extended10> first{Extended10(1.0L), Extended10(2.0L), Extended10(3.0L)};
+  static LengthPrefixedArray<Extended10> second{Extended10(10.0L), Extended10(20.0L)};
+  static LengthPrefixedArray<double> doubles{0.5, 1.5};
+  static Extended10* ax = first.data();
+  static Extended10* bx = second.data();
+  static double* dx = doubles.data();
+  static long double ay = 0;
+  qxSetVariable(u"ax", &ax, Format::ArrayExtended);
+  qxSetVariable(u"bx", &bx, Format::ArrayExtended);
+  qxSetVariable(u"dx", &dx, Format::ArrayDouble);
+  qxSetVariable(u"ay", &ay, Format::Extended);
+
+  FunctionDescriptor d;
+  qxInitDescriptor(&d);
+  d.kind = Kind::FormulaFunction;
+  const int32_t types[] = {Format::Integer, Format::ArrayExtended};
+  d.type = Format::PerArgument;
+  d.types = types;
+  d.arity = 2;
+  int32_t row = -1;
+  qxAddFunction(u"elem1(i,v)=v[i]", &d, &row);
+  ASSERT_GT(row, 0) << error_code();
+  FunctionDescriptor all = d;
+  all.type = Format::ArrayExtended;
+  all.types = nullptr;
+  all.arity = 2;
+  qxAddFunction(u"mix1(u,v)=sum(u)*len(v)+u[0]", &all, &row);
+  ASSERT_GT(row, 0) << error_code();
+
+  const struct {
+    const char16_t* formula;
+    long double value;
+  } values[] = {
+      {u"elem1(0,ax)", 1},
+      {u"elem1(2,ax)+elem1(1,bx)", 23},
+      {u"elem1(elem1(0,ax),ax)", 2},  // the inner value is the outer index
+      {u"mix1(ax,bx)+mix1(bx,ax)", 6 * 2 + 1 + 30 * 3 + 10},
+  };
+  for (const auto& c : values) {
+    const uint32_t h = compile(c.formula);
+    ASSERT_NE(h, 0u) << error_code();
+    EXPECT_EQ(call(h), c.value);
+  }
+
+  // An index outside the array reads nothing.
+  for (const char16_t* outside : {u"elem1(3,ax)", u"elem1(-1,ax)"}) {
+    const uint32_t h = compile(outside);
+    ASSERT_NE(h, 0u);
+    EXPECT_THROW(call(h), Fault);
+  }
+
+  // The elements are read at the call: a compiled formula follows the variable.
+  const uint32_t h = compile(u"elem1(1,ax)");
+  ax = second.data();
+  EXPECT_EQ(call(h), 20);
+  ax = first.data();
+  EXPECT_EQ(call(h), 2);
+
+  // Only an array variable of extended values is an array argument.
+  for (const char16_t* wrong : {u"elem1(0,ay)", u"elem1(0,dx)", u"elem1(0,ax+1)", u"elem1(0,nosuch1)"}) {
+    EXPECT_EQ(compile(wrong), 0u);
+    EXPECT_EQ(error_code(), 217);
+  }
+  // An array has no value of its own, in a body as anywhere; the message names the
+  // parameter as it was typed.
+  row = -1;
+  FunctionDescriptor one = all;
+  one.arity = 1;
+  qxAddFunction(u"whole1(v)=v+1", &one, &row);
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(error_code(), 208);
+  QxLastError last;
+  qxGetLastError(&last);
+  EXPECT_EQ(last.fragment, u"v");
 }
 
 TEST(Interface, PackagesStoreEveryMemberWithOneCall) {
