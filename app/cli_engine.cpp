@@ -15,6 +15,7 @@
 
 #include "calc/engine_setup.h"
 #include "calc/function_definition.h"
+#include "calc/number_text.h"
 #include "engine/interface/quorvex_lib.h"
 #include "engine/interface/utf16.h"
 #include "platform/guarded_call.h"
@@ -28,18 +29,10 @@ using engine::to_utf8;
 // A compiled formula: no arguments, its value in ST(0).
 using Formula = long double (*)();
 
-locale_t c_locale() {
-  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
-
-// The whole text as one finite decimal, or nothing.
+// The whole text as one finite decimal with "." as the separator, or nothing.
 std::optional<long double> decimal(const std::string& text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  char* end = nullptr;
-  const long double v = strtold_l(text.c_str(), &end, c_locale());
-  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  if (text.find(',') != std::string::npos) return std::nullopt;
+  return read_decimal(text);
 }
 
 // The whole text as a whole number in [low, high], or nothing.
@@ -47,24 +40,6 @@ std::optional<int64_t> whole(const std::string& text, int64_t low, int64_t high)
   const auto v = decimal(text);
   if (!v || *v != std::trunc(*v) || *v < low || *v > high) return std::nullopt;
   return static_cast<int64_t>(*v);
-}
-
-// The shortest decimal text that reads back as the same 80-bit value: the fewest
-// significant digits, written plainly or with an exponent, whichever is shorter.
-std::string shortest(long double v) {
-  auto reads_back = [v](const char* text) { return strtold_l(text, nullptr, c_locale()) == v; };
-  char general[64], fixed[96];
-  int digits = 1;
-  for (; digits < 21; ++digits) {
-    std::snprintf(general, sizeof general, "%.*Lg", digits, v);
-    if (reads_back(general)) break;
-  }
-  std::snprintf(general, sizeof general, "%.*Lg", digits, v);
-  if (v == 0 || std::fabs(v) >= 1e21L) return general;
-  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
-  const int decimals = std::max(0, digits - 1 - exponent);
-  std::snprintf(fixed, sizeof fixed, "%.*Lf", decimals, v);
-  return reads_back(fixed) && std::strlen(fixed) <= std::strlen(general) ? fixed : general;
 }
 
 // The error of the last interface call: its code, message and fragment; a fault or a lack
@@ -227,7 +202,7 @@ int run_eval(const std::vector<std::string>& args) {
   try {
     const auto f = reinterpret_cast<Formula>(handle);
     const long double v = guarded([f] { return f(); });
-    std::printf("%s\n", shortest(v).c_str());
+    std::printf("%s\n", shortest_text(v).c_str());
   } catch (const Fault& fault) {
     std::printf("fault %s\n", fault.what());
     return 2;

@@ -89,21 +89,6 @@ long double dispatch(TMathLib& lib, const TaskInput& in, bool& known) {
 
 }  // namespace
 
-std::optional<long double> read_decimal(std::string_view text) {
-  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-  std::string t(text);
-  if (const size_t comma = t.find(','); comma != std::string::npos) t[comma] = '.';
-  if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-' || t[0] == '+' || t[0] == '.'))
-    return std::nullopt;
-  // Only plain decimals: no "nan", "inf" or hexadecimal forms.
-  for (char ch : t)
-    if (!std::isdigit(static_cast<unsigned char>(ch)) && std::strchr("+-.eE", ch) == nullptr) return std::nullopt;
-  char* end = nullptr;
-  const long double v = strtold_l(t.c_str(), &end, c);
-  if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 std::optional<int32_t> truncated_index(long double v) {
   if (!std::isfinite(v)) return std::nullopt;
   const long double t = std::trunc(v);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calc/formula_cells.h"
+#include "calc/number_text.h"
 #include "numeric/math_lib.h"
 
 namespace kvtf {
@@ -44,8 +45,6 @@ inline constexpr int kMaxDimensions = 99;
 // from before the task whatever happens.
 TaskOutcome run_task(const TaskInput& input, std::stop_token stop);
 
-// The whole text as a finite decimal ("." or "," as the separator), or nothing.
-std::optional<long double> read_decimal(std::string_view text);
 // trunc(v) as a 32-bit integer, or nothing when v is NaN, infinite or out of range.
 std::optional<int32_t> truncated_index(long double v);
 
