@@ -2,6 +2,7 @@
 // entries with the cursor and browsing state of the enter, recall, exchange and clear keys out.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -77,6 +78,13 @@ class BrowsedList {
   }
 
   void end_browsing() { browsing_ = false; }
+
+  // The whole list anew (at most kCapacity elements), the cursor on the last one.
+  void assign(std::span<const T> values) {
+    items_.assign(values.begin(), values.begin() + std::min<std::size_t>(values.size(), kCapacity));
+    cursor_ = count() - 1;
+    browsing_ = false;
+  }
 
   // The first element mirrors another value (F[0] the formula text): set, added to an
   // empty list when `present`, dropped when it is the only element and not present.

@@ -15,14 +15,25 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Type words and their engine codes; 0 keeps the default.
-int32_t type_code(const std::string& word) {
+// Type words and their engine codes: "complex" has none and keeps the descriptor's default
+// (which the engine refuses for a parameter); an unknown word is nothing.
+std::optional<int32_t> type_code(const std::string& word) {
   const std::string w = lower(word);
   if (w == "real" || w == "float" || w == "double") return Format::Double;
   if (w == "integer") return Format::Integer;
   if (w == "array") return Format::ArrayExtended;
   if (w == "extended") return Format::Extended;
-  return 0;  // "complex" and unknown words
+  if (w == "complex") return 0;
+  return std::nullopt;
+}
+
+// What may stand between ")" and "=": nothing, or ":" and a result type, which is not
+// passed on.
+bool result_type_known(const std::string& tail) {
+  if (tail.empty()) return true;
+  if (tail[0] != ':') return false;
+  const std::string w = lower(tail.substr(1));
+  return w == "real" || w == "float" || w == "complex";
 }
 
 }  // namespace
@@ -35,7 +46,8 @@ std::optional<FunctionDefinition> parse_definition(std::string_view line) {
   if (eq == std::string::npos) return std::nullopt;
   const std::string head = t.substr(0, eq), body = t.substr(eq);
   const size_t open = head.find('('), close = head.find(')');
-  if (open == std::string::npos || close == std::string::npos || close < open || open == 0)
+  if (open == std::string::npos || close == std::string::npos || close < open || open == 0 ||
+      !result_type_known(head.substr(close + 1)))
     return std::nullopt;
   FunctionDefinition d;
   std::vector<std::string> names;
@@ -47,7 +59,9 @@ std::optional<FunctionDefinition> parse_definition(std::string_view line) {
     std::string group = params.substr(start, end - start);
     int32_t code = Format::Double;
     if (const size_t colon = group.find(':'); colon != std::string::npos) {
-      if (const int32_t c = type_code(group.substr(colon + 1))) code = c;
+      const auto known = type_code(group.substr(colon + 1));
+      if (!known) return std::nullopt;
+      code = *known;
       group = group.substr(0, colon);
     }
     size_t s = 0;

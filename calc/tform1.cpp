@@ -440,6 +440,7 @@ void TForm1::press(KeyId key) {
   switch (key) {
     case K::AC: allClear(); return;
     case K::EF: functionModeKey(false); return;
+    case K::Data: host_.open_window("data"); return;
     case K::Fx: evaluateFormula(0); return;
     case K::D0: case K::D1:
       digitKey(static_cast<int>(key) - static_cast<int>(K::D0));

@@ -93,6 +93,17 @@ class TForm1 : private KeyedState {
   FormulaCells& cells() { return cells_; }
   const FormulaCells& cells() const { return cells_; }
 
+  // What the data and function windows store (data_window.h, function_window.h).
+  // The F list from the window: F[0] becomes the formula, compiled at once.
+  void storeFormulaList(const std::vector<std::string>& texts);
+  // Xs or Ys from the window: the cursor on the last element, the engine copy renewed.
+  void storeDataList(bool ys, const std::vector<long double>& values);
+  void storeParameter(int index, long double value) { param_[index] = value; }
+  // The definition list of the function window; its functions were registered anew, so
+  // the formula and its derivatives are compiled again.
+  const std::vector<std::string>& definitions() const { return definitions_; }
+  void storeDefinitions(std::vector<std::string> entries);
+
   // Display operations.
   void OutVar(long double v);
   void ERROR();
@@ -235,6 +246,7 @@ class TForm1 : private KeyedState {
   BrowsedList<std::string> fList_;  // F[0] mirrors the formula text
   std::string formulaMode_ = "  ";  // "EF" while the formula line is edited
   std::string formulaText_;
+  std::vector<std::string> definitions_;  // the function window's lines as last saved
   int formulaCursor_ = 0;           // characters of formulaText_ before the insertion point
   uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
   uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;

@@ -22,6 +22,9 @@ class Host {
   virtual void set_clipboard_text(std::string_view text) = 0;
   // Runs `work` on the UI thread later; callable from any thread.
   virtual void post_to_ui(std::function<void()> work) = 0;
+  // Opens the named window of the calculator ("data", ...) modally; hosts without windows
+  // open nothing.
+  virtual void open_window(std::string_view name) { (void)name; }
   // Runs `work` on the UI thread after about `milliseconds` (a UI timer); hosts without a
   // clock run it as soon as they run posted work.
   virtual void post_to_ui_after(int milliseconds, std::function<void()> work) {

@@ -17,8 +17,10 @@ namespace kvtf::testing {
 class RecordingHost : public Host {
  public:
   void message_box(std::string_view caption, std::string_view text) override {
+    captions.emplace_back(caption);
     messages.emplace_back(text);
   }
+  void open_window(std::string_view name) override { windows.emplace_back(name); }
   void error_beep() override { ++beeps; }
   std::optional<std::string> clipboard_text() override { return clipboard; }
   void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
@@ -26,7 +28,8 @@ class RecordingHost : public Host {
   void post_to_ui(std::function<void()> work) override { queue.post(std::move(work)); }
 
   UiQueue queue;
-  std::vector<std::string> messages;
+  std::vector<std::string> captions, messages;
+  std::vector<std::string> windows;  // opened, in order
   int beeps = 0;
   std::optional<std::string> clipboard;
 };
