@@ -1,10 +1,12 @@
 // The data window and the function window as models: texts from the calculator's lists,
 // parameters and definitions; Save storing them back with a message for each line that is
 // not a number or not a definition, and the formula compiled again.
+#include <algorithm>
 #include <cmath>
 
 #include "calc/data_window.h"
 #include "calc/function_window.h"
+#include "calc/help_texts.h"
 #include "engine/codegen/compiled_function.h"
 #include "engine/interface/quorvex_lib.h"
 #include "platform/guarded_call.h"
@@ -204,6 +206,23 @@ TEST_F(FunctionWindow, SaveRecompilesTheFormulaAndKeepsEarlierBodiesAlive) {
   const auto f = reinterpret_cast<engine::CompiledFormula>(before);
   EXPECT_EQ(guarded([f] { return f(); }), 2);  // compiled before: the earlier body
   qxCommand(Command::Remove, static_cast<int32_t>(before));
+}
+
+// The examples the function help gives are definitions the window accepts.
+TEST_F(FunctionWindow, TheHelpsExamplesRegister) {
+  const std::string help = function_help_text();
+  const size_t start = help.find("Examples:\n");
+  ASSERT_NE(start, std::string::npos);
+  std::string examples;
+  for (size_t at = start + 10, end; at < help.size() && help[at] == ' '; at = end + 1) {
+    end = help.find('\n', at);
+    examples += help.substr(at, end - at) + "\n";
+  }
+  ASSERT_GE(std::count(examples.begin(), examples.end(), '\n'), 4);
+  save(examples);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+  EXPECT_EQ(evaluated("Func1(1,2)+f2(2,3)+hyp(3,4)"), "13.");
+  EXPECT_NE(data_help_text().find("  sqr, sqrt, ln"), std::string::npos);  // the language's names
 }
 
 }  // namespace
