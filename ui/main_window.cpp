@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +49,12 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   // The window takes the size its fonts ask for, so it scales with the screen's DPI.
   column->setSizeConstraint(QLayout::SetFixedSize);
   setCentralWidget(body);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(QStringLiteral("&Keys, functions and data"), this,
+                  [this] { emit window_requested(QStringLiteral("help-data")); });
+  help->addAction(QStringLiteral("&Defining functions"), this,
+                  [this] { emit window_requested(QStringLiteral("help-function")); });
 
   connect(keypad_, &Keypad::pressed, this, &MainWindow::press);
   connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);

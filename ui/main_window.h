@@ -31,6 +31,10 @@ class MainWindow : public QMainWindow {
   // What T1 does each second: the clock (and the task progress), then T2 for the colon.
   void fire_t1();
 
+ signals:
+  // The Help menu asks for a window by name (see ui/windows.h).
+  void window_requested(const QString& name);
+
  public slots:
   void render();
   // A click of the key's button: the model acts, the panel is drawn again.

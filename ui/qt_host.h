@@ -26,6 +26,11 @@ class QtHost : public QObject, public Host {
   void set_clipboard_text(std::string_view text) override;
   void post_to_ui(std::function<void()> work) override;
   void post_to_ui_after(int milliseconds, std::function<void()> work) override;
+  // The calculator's windows open through `opener` (set by whoever knows the windows).
+  void set_window_opener(std::function<void(std::string_view)> opener) { opener_ = std::move(opener); }
+  void open_window(std::string_view name) override {
+    if (opener_) opener_(name);
+  }
 
  signals:
   // After each piece of posted work: the worker has changed what the views show.
@@ -33,6 +38,7 @@ class QtHost : public QObject, public Host {
 
  private:
   QPointer<QWidget> dialog_parent_;
+  std::function<void(std::string_view)> opener_;
 };
 
 }  // namespace kvtf
