@@ -22,6 +22,9 @@
 
 namespace kvtf {
 
+class TFLSEinv;
+class TFLSE;
+
 // What a binary operator key may undo when the next key replaces it: the registers,
 // the number entry and the operator stack.
 struct KeyedState {
@@ -92,6 +95,15 @@ class TForm1 : private KeyedState {
   // The cells compiled formulas read: memories A..G and the engine copies of Xs and Ys.
   FormulaCells& cells() { return cells_; }
   const FormulaCells& cells() const { return cells_; }
+
+  // Opens the calculator's window `name` ("matrix", "lse") modally through the host, as
+  // its key does, and applies what its closing does; false for a name it has no window of.
+  bool openWindow(std::string_view name);
+  // The window open now, for its view; nullptr when it is not open.
+  TFLSEinv* matrixCalculator() const { return matrixWindow_; }
+  TFLSE* linearSystemWindow() const { return lseWindow_; }
+  // The roots of the last successful solve of the linear-system window.
+  const std::vector<long double>& keptRoots() const { return keptRoots_; }
 
   // Display operations.
   void OutVar(long double v);
@@ -208,6 +220,13 @@ class TForm1 : private KeyedState {
   void InsertFuncClp();
   std::optional<KeyId> EFKeyInput(const KeyStroke& stroke);
 
+  // The windows of the linear-system key.
+  void windowKey(char shift);
+  void openMatrixCalculator();
+  void openLinearSystem();
+  void copyKeptRoots(const TFLSE& window);
+  void setDataList(bool ys, std::span<const long double> values);
+
   // Shift.
   void SetFH();
   void setShift(std::string_view s);
@@ -247,6 +266,12 @@ class TForm1 : private KeyedState {
   std::vector<uint32_t> taskHelpers_;
   char taskTarget_ = 'x';
   uint64_t taskGeneration_ = 0;
+  // The open matrix windows (locals of openWindow) and the roots the linear-system window
+  // keeps between openings.
+  TFLSEinv* matrixWindow_ = nullptr;
+  TFLSE* lseWindow_ = nullptr;
+  std::vector<long double> keptRoots_;
+
   // Posted work holds a weak reference: work that arrives after the window is gone is dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
