@@ -2,6 +2,7 @@
 // renders the panel after each call; keyboard keys also show their button pressed.
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTime>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "calc/tform1.h"
+#include "ui/calculator_windows.h"
 #include "ui/display_panel.h"
 #include "ui/key_button.h"
 #include "ui/key_translation.h"
@@ -76,6 +78,12 @@ void MainWindow::press(KeyId id) {
 void MainWindow::right_release(KeyId id) {
   model_.right_release(id);
   render();
+}
+
+void MainWindow::open_window(std::string_view name) {
+  QWidget* over = QApplication::activeModalWidget();
+  const std::unique_ptr<QDialog> dialog = make_calculator_window(model_, name, over ? over : this);
+  if (dialog) dialog->exec();
 }
 
 void MainWindow::fire_t1() {
