@@ -10,20 +10,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "calc/calculator_windows.h"
 #include "calc/general_format.h"
 #include "calc/matrix_messages.h"
 #include "calc/matrix_text.h"
 #include "numeric/math_lib.h"
+#include "platform/fpu_control.h"
 
 namespace kvtf {
 
 namespace msg = matrix_message;
 
-namespace {
-
-constexpr std::array<TFLSE::Button, 6> kButtons{{
+const std::array<TFLSE::Button, 6> TFLSE::kButtons{{
     {"RBG", "GAUSS", &TFLSE::selectGauss},
     {"RBJ", "JORDAN", &TFLSE::selectJordan},
     {"BS", "Solve", &TFLSE::solve},
@@ -32,18 +33,25 @@ constexpr std::array<TFLSE::Button, 6> kButtons{{
     {"BC", "Close", &TFLSE::close},
 }};
 
-}  // namespace
-
 TFLSE::TFLSE(Host& host, std::vector<long double>& keptRoots) : host_(host), kept_(keptRoots) {
   selectGauss();
 }
 
 std::span<const TFLSE::Button> TFLSE::buttons() { return kButtons; }
 
+// As in the matrix calculator: faults masked, so that an overflow shows as infinities, and
+// a system too large for the memory refused.
 bool TFLSE::press(std::string_view caption) {
   for (const Button& b : kButtons) {
     if (b.caption == caption) {
-      (this->*b.action)();
+      const ControlWordScope masked(kLinuxDefaultControlWord);
+      try {
+        (this->*b.action)();
+      } catch (const std::bad_alloc&) {
+        fail(msg::kMemory);
+      } catch (const std::length_error&) {
+        fail(msg::kMemory);
+      }
       return true;
     }
   }

@@ -5,6 +5,7 @@
 // Ys when the window closes (TForm1 does that).
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,8 +45,13 @@ class TFLSE {
     void (TFLSE::*action)();
   };
   static std::span<const Button> buttons();
+  // The button with this caption; false when the window has none.
   bool press(std::string_view caption);
 
+ private:
+  static const std::array<Button, 6> kButtons;
+
+  // The buttons, pressed through press().
   void selectGauss();   // "GAUSS": parameter 106 <- 105
   void selectJordan();  // "JORDAN": parameter 106 <- 104
   void solve();         // "Solve"
@@ -53,7 +59,6 @@ class TFLSE {
   void help();          // "Help"
   void close();         // "Close"
 
- private:
   void fail(std::string_view message);
 
   Host& host_;

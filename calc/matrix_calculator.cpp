@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "calc/calculator_windows.h"
 #include "calc/general_format.h"
@@ -13,15 +15,15 @@
 #include "calc/matrix_text.h"
 #include "calc/numeric_task.h"
 #include "numeric/math_lib.h"
+#include "platform/fpu_control.h"
 
 namespace kvtf {
 
 namespace msg = matrix_message;
 
-namespace {
-
 using T = TFLSEinv;
-constexpr std::array<T::Button, 18> kButtons{{
+
+const std::array<TFLSEinv::Button, 18> TFLSEinv::kButtons{{
     {"AM", "A+B->C", &T::addAB},
     {"SM", "A-B->C", &T::subtractAB},
     {"Button9", "A+const*B->C", &T::addScaledAB},
@@ -42,6 +44,8 @@ constexpr std::array<T::Button, 18> kButtons{{
     {"BH", "Help", &T::help},
 }};
 
+namespace {
+
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -56,10 +60,20 @@ TFLSEinv::TFLSEinv(Host& host) : host_(host) {
 
 std::span<const TFLSEinv::Button> TFLSEinv::buttons() { return kButtons; }
 
+// The arithmetic runs with every x87 fault masked, whatever word the caller runs under, so
+// an overflow leaves infinities that the operations test for. A result too large for the
+// memory is refused like any other failure.
 bool TFLSEinv::press(std::string_view caption) {
   for (const Button& b : kButtons) {
     if (b.caption == caption) {
-      (this->*b.action)();
+      const ControlWordScope masked(kLinuxDefaultControlWord);
+      try {
+        (this->*b.action)();
+      } catch (const std::bad_alloc&) {
+        fail(msg::kMemory);
+      } catch (const std::length_error&) {
+        fail(msg::kMemory);
+      }
       return true;
     }
   }

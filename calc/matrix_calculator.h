@@ -7,6 +7,7 @@
 // a singular matrix or an overflow only shows its message (with the error beep).
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,7 +46,10 @@ class TFLSEinv {
   // The button with this caption; false when the window has none.
   bool press(std::string_view caption);
 
-  // The buttons.
+ private:
+  static const std::array<Button, 18> kButtons;
+
+  // The buttons, pressed through press().
   void addAB();          // "A+B->C"
   void subtractAB();     // "A-B->C"
   void addScaledAB();    // "A+const*B->C"
@@ -65,7 +69,6 @@ class TFLSEinv {
   void close();          // "Close"
   void help();           // "Help": the help window, modally
 
- private:
   static size_t index(MatrixBox b) { return static_cast<size_t>(b); }
   void fail(std::string_view message);
   std::optional<Matrix> read(MatrixBox box);

@@ -15,6 +15,7 @@ inline constexpr std::string_view kIntegerDegree = "Only integer degree";
 inline constexpr std::string_view kSingular = "Singular matrix";
 inline constexpr std::string_view kConstant = "Error at input of constant";
 inline constexpr std::string_view kOverflow = "Floating point overflow";
+inline constexpr std::string_view kMemory = "Not enough memory for the matrix";
 inline constexpr std::string_view kRootsCut = "Only the first 1000 roots are copied";
 
 // After an LU that exchanged rows: "L*U is A with rows exchanged: 1<->2, 2<->3" (1-based,

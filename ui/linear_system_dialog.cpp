@@ -106,7 +106,7 @@ void LinearSystemDialog::press(const TFLSE::Button& button) {
   const QString text = ma_->toPlainText();
   model_.setMA(text.toStdString());
   model_.setCaret(static_cast<size_t>(text.left(ma_->textCursor().position()).toUtf8().size()));
-  (model_.*button.action)();
+  model_.press(button.caption);
   show_model();
   if (model_.closeRequested()) accept();
 }

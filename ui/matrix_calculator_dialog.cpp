@@ -130,7 +130,7 @@ void MatrixCalculatorDialog::press(const TFLSEinv::Button& button) {
   }
   model_.setConstant(constant_->text().toStdString());
   if (button.caption == "Copy C") boxes_[2]->selectAll();
-  (model_.*button.action)();
+  model_.press(button.caption);
   show_model();
   if (model_.closeRequested()) accept();
 }

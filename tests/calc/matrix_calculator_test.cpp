@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/matrix_calculator.h"
+#include "platform/fpu_control.h"
 #include "tests/calc/matrix_windows_fixture.h"
 
 namespace kvtf::testing {
@@ -190,6 +191,38 @@ TEST_F(MatrixCalculatorWindow, OpeningSelectsGauss) {
   TMathLib::SetParameter(MathParam::LinearMethod, MathParam::GaussJordan);
   TFLSEinv w(host_);
   EXPECT_EQ(TMathLib::Parameter(MathParam::LinearMethod), MathParam::GaussBackSubstitution);
+}
+
+// A product of 70000 rows by 70000 columns cannot be held: refused, nothing changed.
+TEST_F(MatrixCalculatorWindow, ProductTooLargeForTheMemory) {
+  TFLSEinv w(host_);
+  std::string column, row;
+  for (int i = 0; i < 70000; ++i) {
+    column += "1\n";
+    row += "1 ";
+  }
+  w.setText(M::A, column);
+  w.setText(M::B, row);
+  w.setText(M::C, "old");
+  w.press("A*B->C");
+  EXPECT_EQ(host_.messages, std::vector<std::string>{"Not enough memory for the matrix"});
+  EXPECT_EQ(w.text(M::C), "old");
+}
+
+// Under the system's word (overflow unmasked) an overflow would be a fault; the window
+// masks it and reports it like under the UI thread's word.
+TEST_F(MatrixCalculatorWindow, OverflowIsReportedUnderAnyControlWord) {
+  TFLSEinv w(host_);
+  w.setText(M::A, "1e4000");
+  w.setText(M::B, "1e4000");
+  {
+    const ControlWordScope unmasked(kNormalControlWord);
+    w.press("A*B->C");
+    w.press("Determinant");
+    EXPECT_EQ(control_word_bits(read_control_word()), control_word_bits(kNormalControlWord));
+  }
+  EXPECT_EQ(host_.messages, (std::vector<std::string>{"Floating point overflow"}));
+  EXPECT_EQ(w.LD(), "1E4000");
 }
 
 // The captions kvtf-cli and the dialog press the buttons by.
