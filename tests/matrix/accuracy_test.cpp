@@ -167,7 +167,8 @@ TEST_F(MatrixTest, HilbertErrorStaysWithinItsConditionNumber) {
       for (int j = 0; j < n; ++j) s += h[i][j];
       b[static_cast<size_t>(i)] = static_cast<long double>(s);
     }
-    const long double bound = 4 * n * kUnit * hilbert_condition_inf(n);
+    // No more digits lost than the condition number takes (measured: 0.01 to 0.22 of it).
+    const long double bound = kUnit * hilbert_condition_inf(n);
     for (Method m : kMethods) {
       SCOPED_TRACE(std::to_string(n) + " " + name(m));
       use(m);
