@@ -1,16 +1,28 @@
 // Starts the desktop calculator: the Qt host, the TForm1 model and its main window.
 // With --screenshot FILE [--window NAME] [KEY...] it presses the named keys (as kvtf-cli
-// keys names them), renders the main window or the named window into a PNG and exits
-// instead of running.
+// keys names them), renders the main window, or the named window opened after the keys,
+// into a PNG and exits instead of running. Windows that keys open meanwhile close at once.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
+#include <algorithm>
 
 #include "calc/key_id.h"
 #include "calc/tform1.h"
+#include "ui/calculator_windows.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
-#include "ui/windows.h"
+
+namespace {
+
+QString window_list() {
+  QStringList names;
+  for (std::string_view n : kvtf::calculator_window_names())
+    names << QString::fromUtf8(n.data(), qsizetype(n.size()));
+  return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,8 +38,7 @@ int main(int argc, char** argv) {
   parser.addOption(screenshot);
   const QCommandLineOption window_option(
       QStringLiteral("window"),
-      QStringLiteral("With --screenshot: render the window NAME (%1) after the keys.")
-          .arg(QString::fromLatin1(kvtf::window_names())),
+      QStringLiteral("With --screenshot: render the window NAME (%1), opened after the keys.").arg(window_list()),
       QStringLiteral("NAME"));
   parser.addOption(window_option);
   parser.addPositionalArgument(QStringLiteral("keys"),
@@ -40,49 +51,58 @@ int main(int argc, char** argv) {
   kvtf::MainWindow window(model);
   host.set_dialog_parent(&window);
   QObject::connect(&host, &kvtf::QtHost::ui_work_done, &window, &kvtf::MainWindow::render);
-  const auto open = [&](std::string_view name) {
-    kvtf::open_window(name, model, host, &window);
-    window.render();
-  };
-  host.set_window_opener(open);
-  QObject::connect(&window, &kvtf::MainWindow::window_requested, &window,
-                   [&](const QString& name) { open(name.toStdString()); });
 
-  if (parser.isSet(screenshot)) {
-    window.fire_t1();  // the clock shows the time instead of its start-up zeros
+  QObject::connect(&window, &kvtf::MainWindow::window_requested, &window,
+                   [&window](const QString& name) { window.open_window(name.toStdString()); });
+  if (!parser.isSet(screenshot)) {
+    host.set_window_opener([&window](std::string_view name) { window.open_window(name); });
     window.show();
-    for (const QString& name : parser.positionalArguments()) {
-      const auto key = kvtf::key_by_name(name.toStdString());
-      if (!key) {
-        qCritical("kvtf: unknown key %s", qPrintable(name));
-        return 1;
-      }
-      window.press(*key);
-      // A key that started a task waits for it, so the picture shows its result.
-      while (model.workerBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
-    QApplication::processEvents();
-    QWidget* shown = &window;
-    std::unique_ptr<QDialog> other;
-    if (parser.isSet(window_option)) {
-      other = kvtf::make_window(parser.value(window_option).toStdString(), model, host, &window);
-      if (!other) {
-        qCritical("kvtf: unknown window %s (known: %s)", qPrintable(parser.value(window_option)),
-                  kvtf::window_names());
-        return 1;
-      }
-      other->show();
-      QApplication::processEvents();
-      shown = other.get();
-    }
-    const QString file = parser.value(screenshot);
-    if (!shown->grab().save(file, "PNG")) {
-      qCritical("kvtf: cannot write %s", qPrintable(file));
-      return 1;
-    }
-    return 0;
+    return app.exec();
   }
 
+  const QString file = parser.value(screenshot);
+  const std::string target = parser.value(window_option).toStdString();
+  const auto names = kvtf::calculator_window_names();
+  if (parser.isSet(window_option) && std::find(names.begin(), names.end(), target) == names.end()) {
+    qCritical("kvtf: no window %s (windows: %s)", target.c_str(), qPrintable(window_list()));
+    return 1;
+  }
+  // Until the keys are pressed, a window opens and closes at once; then the target window
+  // is rendered instead of shown.
+  bool rendering = false;
+  bool saved = false;
+  host.set_window_opener([&](std::string_view name) {
+    if (!rendering || name != target) return;
+    const std::unique_ptr<QDialog> dialog = kvtf::make_calculator_window(model, name, &window);
+    if (!dialog) return;
+    dialog->show();
+    QApplication::processEvents();
+    saved = dialog->grab().save(file, "PNG");
+  });
+
+  window.fire_t1();  // the clock shows the time instead of its start-up zeros
   window.show();
-  return app.exec();
+  for (const QString& name : parser.positionalArguments()) {
+    const auto key = kvtf::key_by_name(name.toStdString());
+    if (!key) {
+      qCritical("kvtf: unknown key %s", qPrintable(name));
+      return 1;
+    }
+    window.press(*key);
+    // A key that started a task waits for it, so the picture shows its result.
+    while (model.workerBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  }
+  QApplication::processEvents();
+  if (parser.isSet(window_option)) {
+    rendering = true;
+    // The calculator's own windows open as their keys open them; the others directly.
+    if (!model.openWindow(target)) host.open_window(target);
+  } else {
+    saved = window.grab().save(file, "PNG");
+  }
+  if (!saved) {
+    qCritical("kvtf: cannot write %s", qPrintable(file));
+    return 1;
+  }
+  return 0;
 }

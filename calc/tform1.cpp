@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "calc/calculator_windows.h"
 #include "calc/display_format.h"
 #include "calc/keyboard_map.h"
 #include "calc/scientific.h"
@@ -440,7 +441,7 @@ void TForm1::press(KeyId key) {
   switch (key) {
     case K::AC: allClear(); return;
     case K::EF: functionModeKey(false); return;
-    case K::Data: host_.open_window("data"); return;
+    case K::Data: host_.open_window(window_name::kData); return;
     case K::Fx: evaluateFormula(0); return;
     case K::D0: case K::D1:
       digitKey(static_cast<int>(key) - static_cast<int>(K::D0));
@@ -537,6 +538,7 @@ void TForm1::press(KeyId key) {
     case K::Int1: case K::Int2: case K::Int3: case K::IntN: case K::IntNF:
       integralKey(key, shift[0]);
       return;
+    case K::Lse: windowKey(shift[0]); return;
     default:
       return;  // keys whose behaviour comes with later work
   }

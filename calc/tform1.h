@@ -22,6 +22,9 @@
 
 namespace kvtf {
 
+class TFLSEinv;
+class TFLSE;
+
 // What a binary operator key may undo when the next key replaces it: the registers,
 // the number entry and the operator stack.
 struct KeyedState {
@@ -93,11 +96,22 @@ class TForm1 : private KeyedState {
   FormulaCells& cells() { return cells_; }
   const FormulaCells& cells() const { return cells_; }
 
+  // Opens the calculator's window `name` ("matrix", "lse") modally through the host, as
+  // its key does, and applies what its closing does; false for a name it has no window of.
+  bool openWindow(std::string_view name);
+  // The host, for the windows' views that report through it.
+  Host& host() { return host_; }
+  // The window open now, for its view; nullptr when it is not open.
+  TFLSEinv* matrixCalculator() const { return matrixWindow_; }
+  TFLSE* linearSystemWindow() const { return lseWindow_; }
+  // The roots of the last successful solve of the linear-system window.
+  const std::vector<long double>& keptRoots() const { return keptRoots_; }
+
   // What the data and function windows store (data_window.h, function_window.h).
   // The F list from the window: F[0] becomes the formula, compiled at once.
   void storeFormulaList(const std::vector<std::string>& texts);
-  // Xs or Ys from the window: the cursor on the last element, the engine copy renewed.
-  void storeDataList(bool ys, const std::vector<long double>& values);
+  // Xs or Ys anew: the cursor on the last element, the count shown, the engine copy renewed.
+  void storeDataList(bool ys, std::span<const long double> values);
   void storeParameter(int index, long double value) { param_[index] = value; }
   // The definition list of the function window; its functions were registered anew, so
   // the formula and its derivatives are compiled again.
@@ -219,6 +233,12 @@ class TForm1 : private KeyedState {
   void InsertFuncClp();
   std::optional<KeyId> EFKeyInput(const KeyStroke& stroke);
 
+  // The windows of the linear-system key.
+  void windowKey(char shift);
+  void openMatrixCalculator();
+  void openLinearSystem();
+  void copyKeptRoots(const TFLSE& window);
+
   // Shift.
   void SetFH();
   void setShift(std::string_view s);
@@ -259,6 +279,12 @@ class TForm1 : private KeyedState {
   std::vector<uint32_t> taskHelpers_;
   char taskTarget_ = 'x';
   uint64_t taskGeneration_ = 0;
+  // The open matrix windows (locals of openWindow) and the roots the linear-system window
+  // keeps between openings.
+  TFLSEinv* matrixWindow_ = nullptr;
+  TFLSE* lseWindow_ = nullptr;
+  std::vector<long double> keptRoots_;
+
   // Posted work holds a weak reference: work that arrives after the window is gone is dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 

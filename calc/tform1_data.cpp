@@ -27,7 +27,7 @@ void TForm1::storeFormulaList(const std::vector<std::string>& texts) {
   SetFunction(1);
 }
 
-void TForm1::storeDataList(bool ys, const std::vector<long double>& values) {
+void TForm1::storeDataList(bool ys, std::span<const long double> values) {
   dataList(ys).assign(values);
   if (dataList(ys).empty())
     panel_.set(ys ? C::StSy : C::StS, "  ");

@@ -2,6 +2,7 @@
 // renders the panel after each call; keyboard keys also show their button pressed.
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "calc/tform1.h"
+#include "ui/calculator_windows.h"
 #include "ui/display_panel.h"
 #include "ui/key_button.h"
 #include "ui/key_translation.h"
@@ -52,9 +54,9 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Keys, functions and data"), this,
-                  [this] { emit window_requested(QStringLiteral("help-data")); });
+                  [this] { emit window_requested(QStringLiteral("data-help")); });
   help->addAction(QStringLiteral("&Defining functions"), this,
-                  [this] { emit window_requested(QStringLiteral("help-function")); });
+                  [this] { emit window_requested(QStringLiteral("function-help")); });
 
   connect(keypad_, &Keypad::pressed, this, &MainWindow::press);
   connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);
@@ -84,6 +86,12 @@ void MainWindow::press(KeyId id) {
 void MainWindow::right_release(KeyId id) {
   model_.right_release(id);
   render();
+}
+
+void MainWindow::open_window(std::string_view name) {
+  QWidget* over = QApplication::activeModalWidget();
+  const std::unique_ptr<QDialog> dialog = make_calculator_window(model_, name, over ? over : this);
+  if (dialog) dialog->exec();
 }
 
 void MainWindow::fire_t1() {

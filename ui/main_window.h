@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <string_view>
 #include <vector>
 
 #include "calc/key_id.h"
@@ -31,8 +32,11 @@ class MainWindow : public QMainWindow {
   // What T1 does each second: the clock (and the task progress), then T2 for the colon.
   void fire_t1();
 
+  // Shows the calculator's window `name` modally (over the dialog open now, if any).
+  void open_window(std::string_view name);
+
  signals:
-  // The Help menu asks for a window by name (see ui/windows.h).
+  // The Help menu asks for a window by name (ui/calculator_windows.h).
   void window_requested(const QString& name);
 
  public slots:

@@ -1,5 +1,5 @@
 // Host calls in, Qt calls out: QMessageBox (critical icon, OK), QApplication::beep,
-// QClipboard text, and queued invocations on the UI thread.
+// QClipboard text, the window opener, and queued invocations on the UI thread.
 #include "ui/qt_host.h"
 
 #include <QTimer>
@@ -20,8 +20,9 @@ QString from_utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsize
 QtHost::QtHost(QObject* parent) : QObject(parent) {}
 
 void QtHost::message_box(std::string_view caption, std::string_view text) {
+  QWidget* parent = QApplication::activeModalWidget();
   QMessageBox box(QMessageBox::Critical, from_utf8(caption), from_utf8(text), QMessageBox::Ok,
-                  dialog_parent_.data());
+                  parent ? parent : dialog_parent_.data());
   box.exec();
 }
 
@@ -35,6 +36,10 @@ std::optional<std::string> QtHost::clipboard_text() {
 
 void QtHost::set_clipboard_text(std::string_view text) {
   QGuiApplication::clipboard()->setText(from_utf8(text));
+}
+
+void QtHost::open_window(std::string_view name) {
+  if (opener_) opener_(name);
 }
 
 // Callable from the worker thread: the work runs later on the thread the host lives on

@@ -20,16 +20,21 @@ class RecordingHost : public Host {
     captions.emplace_back(caption);
     messages.emplace_back(text);
   }
-  void open_window(std::string_view name) override { windows.emplace_back(name); }
   void error_beep() override { ++beeps; }
   std::optional<std::string> clipboard_text() override { return clipboard; }
   void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
   // Posted work waits until the test runs it on its own thread, as a UI thread would.
   void post_to_ui(std::function<void()> work) override { queue.post(std::move(work)); }
+  // The window is recorded; `on_open_window` acts in it before it closes.
+  void open_window(std::string_view name) override {
+    windows.emplace_back(name);
+    if (on_open_window) on_open_window(name);
+  }
 
   UiQueue queue;
-  std::vector<std::string> captions, messages;
   std::vector<std::string> windows;  // opened, in order
+  std::function<void(std::string_view)> on_open_window;
+  std::vector<std::string> captions, messages;
   int beeps = 0;
   std::optional<std::string> clipboard;
 };

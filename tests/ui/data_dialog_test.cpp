@@ -15,7 +15,7 @@
 #include "ui/data_dialog.h"
 #include "ui/key_button.h"
 #include "ui/main_window.h"
-#include "ui/windows.h"
+#include "ui/calculator_windows.h"
 
 namespace kvtf {
 namespace {
@@ -47,7 +47,7 @@ TEST(DataDialog, SavesTheMemosAndReportsWhatIsNotANumber) {
   QTest::mouseClick(window.findChild<KeyButton*>("SBdata"), Qt::LeftButton);
   EXPECT_EQ(host.windows, std::vector<std::string>{"data"});
 
-  auto dialog = make_window("data", model, host, &window);
+  auto dialog = make_calculator_window(model, "data", &window);
   ASSERT_TRUE(dialog);
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
