@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "calc/key_id.h"
+#include "calc/named_keys.h"
 #include "calc/tform1.h"
 #include "ui/calculator_windows.h"
 #include "ui/main_window.h"
@@ -83,12 +84,11 @@ int main(int argc, char** argv) {
   window.fire_t1();  // the clock shows the time instead of its start-up zeros
   window.show();
   for (const QString& name : parser.positionalArguments()) {
-    const auto key = kvtf::key_by_name(name.toStdString());
-    if (!key) {
+    if (!kvtf::press_named(model, name.toStdString())) {
       qCritical("kvtf: unknown key %s", qPrintable(name));
       return 1;
     }
-    window.press(*key);
+    window.render();
     // A key that started a task waits for it, so the picture shows its result.
     while (model.workerBusy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
   }

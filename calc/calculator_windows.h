@@ -14,5 +14,6 @@ inline constexpr std::string_view kData = "data";          // TFdata
 inline constexpr std::string_view kFunction = "function";  // TFuncPC
 inline constexpr std::string_view kDataHelp = "data-help";
 inline constexpr std::string_view kFunctionHelp = "function-help";
+inline constexpr std::string_view kPlot = "plot";
 
 }  // namespace kvtf::window_name

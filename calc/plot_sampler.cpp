@@ -55,7 +55,15 @@ bool PlotSampler::step(int budget) {
   return phase_ != Phase::Done;
 }
 
+void PlotSampler::fix_y_range(long double low, long double high) {
+  if (!(high > low) || !std::isfinite(high - low)) return;
+  y_low_ = low;
+  y_high_ = high;
+  y_fixed_ = true;
+}
+
 void PlotSampler::choose_y_range() {
+  if (y_fixed_) return;
   std::vector<long double> ys;
   for (const Sample& s : samples_)
     if (s.y) ys.push_back(*s.y);

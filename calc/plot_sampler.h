@@ -26,9 +26,15 @@ class PlotSampler {
   // [lo, hi] with lo < hi, `width` and `height` in pixels (at least 1).
   PlotSampler(Formula f, long double* x_cell, long double lo, long double hi, int width, int height);
 
+  // Chords are measured in this y range instead of one chosen from the grid (a range the
+  // user zoomed to, or the first curve's); call before the first step.
+  void fix_y_range(long double low, long double high);
+
   // Evaluates at most about `budget` points; false when the sampling is complete.
   bool step(int budget);
   bool done() const { return phase_ == Phase::Done; }
+  // The grid is complete and the y range chosen.
+  bool refining() const { return phase_ != Phase::Grid; }
 
   // The y range the chords are measured in (from the grid: the values between the 2nd and
   // the 98th percentile, widened a little), and pixels per unit of y in it.
@@ -65,6 +71,7 @@ class PlotSampler {
   int next_grid_ = 0;
   int grid_steps_;
   long double y_low_ = -1, y_high_ = 1;
+  bool y_fixed_ = false;
   std::vector<Sample> samples_;           // every point evaluated, in no order
   std::vector<Interval> work_;            // intervals still to look at
   std::vector<std::pair<long double, long double>> breaks_;  // (a, b): never joined

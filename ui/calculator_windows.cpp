@@ -8,6 +8,7 @@
 #include "calc/help_texts.h"
 #include "ui/data_dialog.h"
 #include "ui/help_window.h"
+#include "ui/plot_window.h"
 #include "ui/linear_system_dialog.h"
 #include "ui/matrix_calculator_dialog.h"
 
@@ -57,6 +58,12 @@ const std::array kWindows{
     WindowRow{window_name::kFunctionHelp,
               [](TForm1&, QWidget* parent) -> std::unique_ptr<QDialog> {
                 return plain_help_window(function_help_text(), parent);
+              }},
+    WindowRow{window_name::kPlot,
+              [](TForm1& form, QWidget* parent) -> std::unique_ptr<QDialog> {
+                auto plot = std::make_unique<PlotWindow>(form, parent);
+                plot->canvas()->complete();  // a picture taken at once shows the whole curve
+                return plot;
               }},
 };
 

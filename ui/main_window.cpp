@@ -17,6 +17,7 @@
 #include "ui/key_button.h"
 #include "ui/key_translation.h"
 #include "ui/keypad.h"
+#include "ui/plot_window.h"
 
 namespace kvtf {
 namespace {
@@ -52,6 +53,9 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   column->setSizeConstraint(QLayout::SetFixedSize);
   setCentralWidget(body);
 
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  QAction* plot = view->addAction(QStringLiteral("&Plot"), this, &MainWindow::open_plot);
+  plot->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->addAction(QStringLiteral("&Keys, functions and data"), this,
                   [this] { emit window_requested(QStringLiteral("data-help")); });
@@ -76,7 +80,20 @@ KeyButton* MainWindow::button(KeyId id) const { return keypad_->button(id); }
 
 QLabel* MainWindow::label(PanelControl control) const { return panel_->label(control); }
 
-void MainWindow::render() { panel_->render(model_.panel()); }
+void MainWindow::render() {
+  panel_->render(model_.panel());
+  if (plot_) plot_->canvas()->follow();
+}
+
+void MainWindow::open_plot() {
+  if (!plot_) {
+    plot_ = new PlotWindow(model_, this);
+    plot_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  plot_->show();
+  plot_->raise();
+  plot_->activateWindow();
+}
 
 void MainWindow::press(KeyId id) {
   model_.press(id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ class TForm1;
 class DisplayPanel;
 class Keypad;
 class KeyButton;
+class PlotWindow;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -34,6 +36,8 @@ class MainWindow : public QMainWindow {
 
   // Shows the calculator's window `name` modally (over the dialog open now, if any).
   void open_window(std::string_view name);
+  // The plot window, opened beside the calculator (one at a time); it follows the formula.
+  void open_plot();
 
  signals:
   // The Help menu asks for a window by name (ui/calculator_windows.h).
@@ -55,6 +59,7 @@ class MainWindow : public QMainWindow {
   void release_held_keys();
 
   TForm1& model_;
+  QPointer<PlotWindow> plot_;
   DisplayPanel* panel_;
   Keypad* keypad_;
   QTimer t1_, t2_;
