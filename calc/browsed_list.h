@@ -2,6 +2,7 @@
 // entries with the cursor and browsing state of the enter, recall, exchange and clear keys out.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -77,6 +78,13 @@ class BrowsedList {
   }
 
   void end_browsing() { browsing_ = false; }
+
+  // The whole list replaced by `values` (at most kCapacity), the cursor at `cursor`.
+  void assign(std::span<const T> values, int cursor) {
+    items_.assign(values.begin(), values.begin() + std::min<std::size_t>(values.size(), kCapacity));
+    cursor_ = cursor;
+    browsing_ = false;
+  }
 
   // The first element mirrors another value (F[0] the formula text): set, added to an
   // empty list when `present`, dropped when it is the only element and not present.

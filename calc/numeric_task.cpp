@@ -1,8 +1,9 @@
-// The tasks of the integral keys on the worker thread. In: a TaskInput prepared on the UI
-// thread; out: the value, or why there is none.
+// The numerical tasks on the worker thread. In: a TaskInput prepared on the UI thread; out:
+// the value or the list, or why there is none.
 //
 // Steps: a library object (defaults), the offers of PE and PG, the task's own checks
-// (panel count, index bounds), then the method inside one guarded call. The cells are
+// (panel count, index bounds), then the method inside one guarded call (the scans run
+// outside it and guard each local search themselves). The cells are
 // saved first and put back after a fault or a stop: a fault leaves the method without
 // unwinding, so the method cannot restore them itself then.
 #include "calc/numeric_task.h"
@@ -122,17 +123,21 @@ TaskOutcome run_task(const TaskInput& in, std::stop_token stop) {
   if ((in.name == "INTEGRALN" || in.name == "INTEGRALNF") && !whole_pe)
     TMathLib::SetParameter(MathParam::Panels, 30);
   if (is_integral(in.name) && TMathLib::Parameter(MathParam::Panels) > kMaxPanels)
-    return {TaskOutcome::Kind::Failed, 0};
+    return TaskOutcome::of(TaskOutcome::Kind::Failed);
 
   const SavedCells saved = save(*in.cells);
   TaskOutcome out;
   try {
-    bool known = false;
-    out.value = guarded([&] { return dispatch(lib, in, known); });
+    if (is_scan_task(in.name)) {
+      out = run_scan_task(lib, in);
+    } else {
+      bool known = false;
+      out.value = guarded([&] { return dispatch(lib, in, known); });
+    }
   } catch (const ETaskStopped&) {
-    out = {TaskOutcome::Kind::Stopped, 0};
+    out = TaskOutcome::of(TaskOutcome::Kind::Stopped);
   } catch (...) {
-    out = {TaskOutcome::Kind::Failed, 0};
+    out = TaskOutcome::of(TaskOutcome::Kind::Failed);
   }
   restore(*in.cells, saved);
   return out;

@@ -25,12 +25,29 @@ struct TaskInput {
   std::vector<long double> lower, upper;  // INTEGRALN: the lists Xs and Ys
   std::vector<Formula> bounds;       // INTEGRALNF, and SUMNF/MULNF with formula bounds
   std::vector<int32_t> int_lower, int_upper;  // SUMNF/MULNF with number bounds
+  // Root scans: the scanned formula with its first and second derivatives, the check
+  // function that marks poles (may be null) and, for maxima and minima, the second
+  // derivative of f whose sign sorts the stationary points.
+  Formula scanned = nullptr, scanned_d1 = nullptr, scanned_d2 = nullptr;
+  Formula check = nullptr, curvature = nullptr;
 };
 
 struct TaskOutcome {
-  enum class Kind { Value, Failed, Stopped } kind = Kind::Value;
+  // Value: `value` goes to the current operand. List: `list` goes to Xs, and 0 to the
+  // current operand.
+  enum class Kind { Value, List, Failed, Stopped } kind = Kind::Value;
   long double value = 0;
+  std::vector<long double> list;
+
+  static TaskOutcome of(Kind kind) {
+    TaskOutcome o;
+    o.kind = kind;
+    return o;
+  }
 };
+
+// The most elements of a scan's list (see scan_task.cpp): the scans fail beyond it.
+inline constexpr std::size_t kMaxListResults = 999;
 
 // The most panels per dimension an integral takes (PE above it is an error): 15 million
 // evaluations for a single integral already.
@@ -39,7 +56,7 @@ inline constexpr long double kMaxPanels = 1'000'000;
 inline constexpr int kMaxDimensions = 99;
 
 // Runs the task on the calling (worker) thread: a library object of its own, the
-// parameter offers, the method inside one guarded call. A fault, a bad bound or an
+// parameter offers, the method inside one guarded call (the scans guard their own calls). A fault, a bad bound or an
 // unknown state gives Failed; a stop gives Stopped. The formula cells hold their values
 // from before the task whatever happens.
 TaskOutcome run_task(const TaskInput& input, std::stop_token stop);
@@ -48,5 +65,10 @@ TaskOutcome run_task(const TaskInput& input, std::stop_token stop);
 std::optional<long double> read_decimal(std::string_view text);
 // trunc(v) as a 32-bit integer, or nothing when v is NaN, infinite or out of range.
 std::optional<int32_t> truncated_index(long double v);
+
+// The task names of the root scans.
+bool is_scan_task(std::string_view name);
+// A task of the SCANROOT family on the worker (scan_task.cpp), outside any guard.
+TaskOutcome run_scan_task(TMathLib& lib, const TaskInput& input);
 
 }  // namespace kvtf

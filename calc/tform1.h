@@ -184,9 +184,12 @@ class TForm1 : private KeyedState {
   void showFormulaLine();
   bool formulaLineMode() const { return formulaMode_ == "EF"; }
 
-  // Numerical tasks. CalcExMath without a task acts as a task key whose work comes later.
-  void CalcExMath(std::string_view task = {});
+  // Numerical tasks. CalcExMath without a task acts as a task key whose work comes later;
+  // count, valueFlag and derivatives say what SetFunction compiles for the task.
+  void CalcExMath(std::string_view task = {}, int count = 1, int valueFlag = 0, int derivatives = 0);
   void integralKey(KeyId key, char shift);
+  void taskKey(KeyId key);
+  bool compileTaskSlots(std::string_view task);
   enum class Prepared { Ready, Error, TranslationError };
   Prepared prepareTask(TaskInput& input);
   Prepared compileTaskBounds(int first, int count, TaskInput& input);
@@ -199,7 +202,10 @@ class TForm1 : private KeyedState {
   // Function mode and the compiled formula.
   void registerWithEngine();
   void functionModeKey(bool forced);
-  bool SetFunction(int count);
+  bool SetFunction(int count, int valueFlag = 0, int derivatives = 0);
+  bool compileSlot(uint32_t& slot, bool& stale, const std::string& text, int order);
+  bool compileReciprocal(const std::string& text, uint32_t (&slots)[3], bool& stale);
+  void formulaChanged();
   bool ComplFunc(const std::string& text, uint32_t& slot);
   void FreeFunc(uint32_t& slot);
   void evaluateFormula(int order);
@@ -239,6 +245,9 @@ class TForm1 : private KeyedState {
   uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
   uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;
   bool staleMain_ = true, staleD1_ = true, staleD2_ = true, staleD3_ = true;
+  // 1/(f) and 1/(f') with their first and second derivatives: the pole scans' formulas.
+  uint32_t fInv_[3] = {}, fDInv_[3] = {};
+  bool staleInv_ = true, staleDInv_ = true;
 
   // The running task: its worker, the functions compiled for it alone (bounds), the
   // operand its result goes to, and a count that tells a current completion from one of

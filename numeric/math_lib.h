@@ -1,5 +1,6 @@
 // The numeric library of the calculator's tasks: the process-wide parameter store, the
-// shared progress value, and the integrals, sums and products over compiled formulas.
+// shared progress value, and the integrals, sums, products, root scans, differential
+// equations and splines over compiled formulas.
 // In: compiled formulas (no arguments, value in ST(0)) and the cells of the variables they
 // read; out: extended results. A method writes the evaluation point into the variable's
 // cell and calls the formula.
@@ -10,6 +11,9 @@
 //   destructor across an evaluation and allocates nothing; the caller restores the cells
 //   after a fault (save_cells below).
 // - On a normal return, and when stopped, the cells it moved hold their values from entry.
+//   The root solvers, the scan and the spline builder and integral are the exception: they
+//   guard their own evaluations (a fault at one point is not the end of a scan) and are
+//   called OUTSIDE a guarded call, where their own bookkeeping cannot fault.
 // - Tests the stop token given to the library object at least once per innermost panel or
 //   loop step; when a stop is requested it restores its cells and throws ETaskStopped.
 // - Evaluations per second inside a method stay within 10% of calling the formula in a
@@ -21,6 +25,7 @@
 #include <span>
 #include <stdexcept>
 #include <stop_token>
+#include <vector>
 
 #include "platform/extended10.h"
 
@@ -47,7 +52,15 @@ inline constexpr int RootSecondDerivative = 116;  // any, truncated; default 0
 inline constexpr int RootDerivativeSource = 117;  // any, truncated; default 113
 inline constexpr int GaussJordan = 104;
 inline constexpr int GaussBackSubstitution = 105;
+inline constexpr int DerivativesAtRest = 113;        // 117 outside a scan
+inline constexpr int DerivativesFromHandles = 114;      // 117 during a scan
 }  // namespace MathParam
+
+// Iterations of one local root search.
+inline constexpr int kRootIterations = 1000;
+// The most cells a scan covers: two local searches each, so a million cells is already
+// minutes of work; a finer step over a longer interval fails instead of running for days.
+inline constexpr int64_t kMaxScanCells = 1'000'000;
 
 class TMathLib {
  public:
@@ -103,6 +116,26 @@ class TMathLib {
   // when bounds.size() != 2 * index.size().
   long double SumNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
   long double ProductNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
+
+  // Local root searches from `start` (roots.cpp), with f' and f'' from the handles in
+  // parameters 115 and 116 when parameter 117 is 114 (without them a search fails). Each
+  // runs inside a guard of its own: a fault, no convergence within `limit` iterations or a
+  // value that is not a number sets error = 1. Returns the last point reached; the cell
+  // holds its value from entry again.
+  // NewtonRoot: Newton on f/f', x <- x - f/(f' - f''*f/f'), until |f| <= eps at the point
+  // before the step. SecantRoot: slopes through an auxiliary point, until two points lie
+  // within eps. A value of exactly 0 is a root found.
+  long double NewtonRoot(Formula f, long double* x, int& error, int limit, long double eps,
+                         long double start);
+  long double SecantRoot(Formula f, long double* x, int& error, int limit, long double eps,
+                         long double start);
+  // All roots of f between the bounds: both solvers from the start of each of the
+  // trunc(|upper - lower|/step) cells, merged within parameter 108, accuracy parameter 103.
+  // roots[0] carries nothing; roots follow in the order found. A solver's failure counts
+  // as a root where `check` (may be null) faults. error = 1 when no root was found, when no
+  // cell fits, or when there would be more than kMaxScanCells cells.
+  void ScanRoots(Formula f, long double* x, std::vector<long double>& roots, Formula check,
+                 int& error, long double step, long double upper, long double lower);
 
  private:
   std::stop_token stop_;
