@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <stdexcept>
 
 #include "platform/guarded_call.h"
 
@@ -45,8 +46,17 @@ void restore(FormulaCells& c, const SavedCells& s) {
 
 bool is_integral(std::string_view name) { return name.rfind("INTEGRAL", 0) == 0; }
 
+}  // namespace
+
+bool is_equation_task(std::string_view name) {
+  return name == "DIFFEQ1" || name == "DIFFEQN" || name == "DIFFEQSYS1";
+}
+
+namespace {
+
 // The method of the task; nothing for an unknown name (result 0). Throws on a bad bound.
-long double dispatch(TMathLib& lib, const TaskInput& in, bool& known) {
+// A system's end values go to `ends`.
+long double dispatch(TMathLib& lib, const TaskInput& in, bool& known, std::span<long double> ends) {
   FormulaCells& c = *in.cells;
   const auto& p = in.param;
   const std::string& t = in.name;
@@ -83,6 +93,20 @@ long double dispatch(TMathLib& lib, const TaskInput& in, bool& known) {
     const std::span<int32_t> cells(c.ns, in.int_lower.size());
     return sum ? lib.SumN(in.int_lower, in.f, cells, in.int_upper)
                : lib.ProductN(in.int_lower, in.f, cells, in.int_upper);
+  }
+  if (t == "DIFFEQ1") return lib.SolveODE1(in.f, &c.x, &c.y, in.x_end, in.initial.at(0), in.x0);
+  if (t == "DIFFEQN") {
+    // y, then y1 .. y(q-1) for y' .. y^(q-1).
+    const size_t q = in.initial.size();
+    const std::span<Extended10> derivatives(c.ys, q == 0 ? 0 : q - 1);
+    return lib.SolveODEN(in.f, &c.x, &c.y, derivatives, in.x_end, in.x0, in.initial);
+  }
+  if (t == "DIFFEQSYS1") {
+    const size_t p = in.sides.size();
+    if (p > ends.size()) throw std::length_error("equation count");
+    lib.SolveODESystem(in.sides, &c.x, std::span<Extended10>(c.ys, p), ends.first(p), in.x_end, in.x0,
+                       in.initial);
+    return 0;
   }
   known = false;
   return 0;
@@ -132,7 +156,12 @@ TaskOutcome run_task(const TaskInput& in, std::stop_token stop) {
       out = run_scan_task(lib, in);
     } else {
       bool known = false;
-      out.value = guarded([&] { return dispatch(lib, in, known); });
+      long double ends[kMaxEquationOrder];
+      out.value = guarded([&] { return dispatch(lib, in, known, ends); });
+      if (in.name == "DIFFEQSYS1") {
+        out.kind = TaskOutcome::Kind::List;
+        out.list.assign(ends, ends + in.sides.size());
+      }
     }
   } catch (const ETaskStopped&) {
     out = TaskOutcome::of(TaskOutcome::Kind::Stopped);

@@ -30,6 +30,11 @@ struct TaskInput {
   // derivative of f whose sign sorts the stationary points.
   Formula scanned = nullptr, scanned_d1 = nullptr, scanned_d2 = nullptr;
   Formula check = nullptr, curvature = nullptr;
+  // Differential equations: from x0 = Xs[0] to x_end = x at the start, the initial values
+  // (from Ys), and the right-hand sides of a system (F[0] ..).
+  long double x0 = 0, x_end = 0;
+  std::vector<long double> initial;
+  std::vector<Formula> sides;
 };
 
 struct TaskOutcome {
@@ -66,6 +71,8 @@ std::optional<long double> read_decimal(std::string_view text);
 // trunc(v) as a 32-bit integer, or nothing when v is NaN, infinite or out of range.
 std::optional<int32_t> truncated_index(long double v);
 
+// The task names of the differential equations.
+bool is_equation_task(std::string_view name);
 // The task names of the root scans.
 bool is_scan_task(std::string_view name);
 // A task of the SCANROOT family on the worker (scan_task.cpp), outside any guard.

@@ -192,7 +192,7 @@ class TForm1 : private KeyedState {
   bool compileTaskSlots(std::string_view task);
   enum class Prepared { Ready, Error, TranslationError };
   Prepared prepareTask(TaskInput& input);
-  Prepared compileTaskBounds(int first, int count, TaskInput& input);
+  Prepared compileTaskFormulas(int first, int count, std::vector<Formula>& into);
   void StartTask(TaskInput input);
   void finishTask(const TaskOutcome& outcome, uint64_t generation);
   void abandonTask();

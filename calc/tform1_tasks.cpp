@@ -109,8 +109,8 @@ bool TForm1::compileTaskSlots(std::string_view task) {
   return compileReciprocal(engine::to_utf8(derivative), fDInv_, staleDInv_);
 }
 
-// Compiles F[first] .. F[first+count-1] as bound functions of the task.
-TForm1::Prepared TForm1::compileTaskBounds(int first, int count, TaskInput& input) {
+// Compiles F[first] .. F[first+count-1] for the task alone (bounds, right-hand sides).
+TForm1::Prepared TForm1::compileTaskFormulas(int first, int count, std::vector<Formula>& into) {
   for (int i = first; i < first + count; ++i) {
     uint32_t handle = 0;
     if (!ComplFunc(fList_[i], handle)) {
@@ -118,7 +118,7 @@ TForm1::Prepared TForm1::compileTaskBounds(int first, int count, TaskInput& inpu
       return Prepared::TranslationError;
     }
     taskHelpers_.push_back(handle);
-    input.bounds.push_back(reinterpret_cast<Formula>(static_cast<uintptr_t>(handle)));
+    into.push_back(formula(handle));
   }
   return Prepared::Ready;
 }
@@ -143,6 +143,19 @@ TForm1::Prepared TForm1::prepareTask(TaskInput& in) {
       in.scanned = formula(fD1_), in.scanned_d1 = formula(fD2_), in.scanned_d2 = formula(fD3_);
       in.curvature = formula(fD2_);
     }
+    return Prepared::Ready;
+  }
+  if (is_equation_task(t)) {
+    // From Xs[0] to x; the order of y^(q) = f is the Ys count, a system has one equation
+    // per entry of F. Every initial value must be there: no stale or absent cell is read.
+    const int order = t == "DIFFEQ1" ? 1 : t == "DIFFEQN" ? ysList_.count() : fList_.count();
+    if (xsList_.empty() || order < 1 || order > kMaxEquationOrder || ysList_.count() < order)
+      return Prepared::Error;
+    in.x0 = xsList_[0];
+    in.x_end = cells_.x;
+    in.initial.assign(ysList_.values().begin(), ysList_.values().begin() + order);
+    // Only the entries that exist: F[0] .. F[p-1].
+    if (t == "DIFFEQSYS1") return compileTaskFormulas(0, order, in.sides);
     return Prepared::Ready;
   }
   if (t == "INTEGRALN") {
@@ -174,7 +187,7 @@ TForm1::Prepared TForm1::prepareTask(TaskInput& in) {
         return Prepared::Ready;
       }
     }
-    return compileTaskBounds(1, 2 * d, in);
+    return compileTaskFormulas(1, 2 * d, in.bounds);
   }
   return Prepared::Ready;
 }

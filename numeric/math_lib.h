@@ -56,6 +56,12 @@ inline constexpr int DerivativesAtRest = 113;        // 117 outside a scan
 inline constexpr int DerivativesFromHandles = 114;      // 117 during a scan
 }  // namespace MathParam
 
+// The most steps of a differential equation: four evaluations of every right-hand side
+// each, so a hundred million steps are already minutes of work.
+inline constexpr int64_t kMaxEquationSteps = 100'000'000;
+// The most unknowns of an equation or system: the cells y1..y99.
+inline constexpr int kMaxEquationOrder = 99;
+
 // Iterations of one local root search.
 inline constexpr int kRootIterations = 1000;
 // The most cells a scan covers: two local searches each, so a million cells is already
@@ -116,6 +122,25 @@ class TMathLib {
   // when bounds.size() != 2 * index.size().
   long double SumNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
   long double ProductNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
+
+  // Initial-value problems from x0 to x_end with England's fourth-order Runge-Kutta form
+  // (equations.cpp): N = trunc(|x_end - x0| / parameter 102) equal steps, backwards when
+  // x_end < x0; with N = 0 the initial values are the result. More than kMaxEquationSteps
+  // steps, or more than kMaxEquationOrder unknowns, or spans that do not fit, throw
+  // std::length_error before anything is evaluated. The cells hold their values from
+  // entry again on return. Progress 100*t/N after step t.
+  // y' = f(x, y), y(x0) = y0: y(x_end).
+  long double SolveODE1(Formula f, long double* x, long double* y, long double x_end, long double y0,
+                        long double x0);
+  // y^(q) = f(x, y, y', ..., y^(q-1)) with q = initial.size(), y in `y` and its derivatives
+  // in the cells `derivatives` (q - 1 of them, y1..); initial = y(x0), y'(x0), ...: y(x_end).
+  long double SolveODEN(Formula f, long double* x, long double* y, std::span<Extended10> derivatives,
+                        long double x_end, long double x0, std::span<const long double> initial);
+  // vars[i]' = f[i](x, vars), vars(x0) = initial; the values at x_end into `ends`. All
+  // four spans have the same length.
+  void SolveODESystem(std::span<const Formula> f, long double* x, std::span<Extended10> vars,
+                      std::span<long double> ends, long double x_end, long double x0,
+                      std::span<const long double> initial);
 
   // Local root searches from `start` (roots.cpp), with f' and f'' from the handles in
   // parameters 115 and 116 when parameter 117 is 114 (without them a search fails). Each
