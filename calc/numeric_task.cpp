@@ -3,7 +3,7 @@
 //
 // Steps: a library object (defaults), the offers of PE and PG, the task's own checks
 // (panel count, index bounds), then the method inside one guarded call (the scans run
-// outside it and guard each local search themselves). The cells are
+// and the spline integral run outside it and guard their evaluations themselves). The cells are
 // saved first and put back after a fault or a stop: a fault leaves the method without
 // unwinding, so the method cannot restore them itself then.
 #include "calc/numeric_task.h"
@@ -45,6 +45,9 @@ void restore(FormulaCells& c, const SavedCells& s) {
 }
 
 bool is_integral(std::string_view name) { return name.rfind("INTEGRAL", 0) == 0; }
+
+// A spline integral of at most this magnitude is exactly 0.
+constexpr long double kSplineIntegralZero = 1e-10L;
 
 }  // namespace
 
@@ -154,6 +157,9 @@ TaskOutcome run_task(const TaskInput& in, std::stop_token stop) {
   try {
     if (is_scan_task(in.name)) {
       out = run_scan_task(lib, in);
+    } else if (in.name == "INTEGRALSPLAIN3") {
+      // Builds a spline of its own (outside any guard) and guards its evaluations.
+      out.value = lib.SplineIntegral(in.ys, in.xs, kSplineIntegralZero, p[PB], p[PA]);
     } else {
       bool known = false;
       long double ends[kMaxEquationOrder];

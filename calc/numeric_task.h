@@ -35,6 +35,8 @@ struct TaskInput {
   long double x0 = 0, x_end = 0;
   std::vector<long double> initial;
   std::vector<Formula> sides;
+  // INTEGRALSPLAIN3: the points of the spline, copies of Xs and Ys.
+  std::vector<long double> xs, ys;
 };
 
 struct TaskOutcome {

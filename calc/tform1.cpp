@@ -536,6 +536,7 @@ void TForm1::press(KeyId key) {
     case K::Int1: case K::Int2: case K::Int3: case K::IntN: case K::IntNF:
       integralKey(key, shift[0]);
       return;
+    case K::Spline: splineKey(shift[0]); return;
     default:
       return;  // keys whose behaviour comes with later work
   }

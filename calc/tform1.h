@@ -189,6 +189,9 @@ class TForm1 : private KeyedState {
   void CalcExMath(std::string_view task = {}, int count = 1, int valueFlag = 0, int derivatives = 0);
   void integralKey(KeyId key, char shift);
   void taskKey(KeyId key);
+  void splineKey(char shift);
+  bool sampleFormula(std::vector<long double>& xs, std::vector<long double>& ys);
+  void useSpline(std::unique_ptr<TSplain> spline);
   bool compileTaskSlots(std::string_view task);
   enum class Prepared { Ready, Error, TranslationError };
   Prepared prepareTask(TaskInput& input);

@@ -145,6 +145,11 @@ TForm1::Prepared TForm1::prepareTask(TaskInput& in) {
     }
     return Prepared::Ready;
   }
+  if (t == "INTEGRALSPLAIN3") {
+    in.xs.assign(xsList_.values().begin(), xsList_.values().end());
+    in.ys.assign(ysList_.values().begin(), ysList_.values().end());
+    return Prepared::Ready;
+  }
   if (is_equation_task(t)) {
     // From Xs[0] to x; the order of y^(q) = f is the Ys count, a system has one equation
     // per entry of F. Every initial value must be there: no stale or absent cell is read.

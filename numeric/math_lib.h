@@ -27,6 +27,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "numeric/spline.h"
 #include "platform/extended10.h"
 
 namespace kvtf {
@@ -141,6 +142,24 @@ class TMathLib {
   void SolveODESystem(std::span<const Formula> f, long double* x, std::span<Extended10> vars,
                       std::span<long double> ends, long double x_end, long double x0,
                       std::span<const long double> initial);
+
+  // Natural cubic splines (splines.cpp). SplineBuild: the spline through the points (X[i],
+  // Y[i]) in any order into `out`; false, with `out` untouched, when the counts differ,
+  // there are fewer than 2 or more than kMaxSplineKnots + 1 points, a value is not finite,
+  // two abscissas are equal, or a coefficient overflows. Two points give the straight line.
+  // Called outside a guard (it allocates).
+  static bool SplineBuild(std::span<const long double> X, std::span<const long double> Y, TSplain& out);
+  // s(x) on the interval whose knots enclose x; outside the knots the first or last
+  // interval's cubic. Without a spline (last < 0) it faults as an invalid operation; an
+  // overflow faults as well. Allocates nothing: formulas call it inside their guard.
+  static long double SplineValue(const TSplain& s, long double x);
+  // The integral from a to b of the spline through (X, Y), |parameter 100| panels of the
+  // 15-point rule, exactly 0 when its magnitude is at most `zero`. Builds a spline of its
+  // own (the current spline stays as it is); std::domain_error when that fails. Called
+  // outside a guard: the evaluations run inside one of its own, whose fault it rethrows.
+  // Progress 100*j/(N-1) after panel j.
+  long double SplineIntegral(std::span<const long double> Y, std::span<const long double> X, long double zero,
+                             long double b, long double a);
 
   // Local root searches from `start` (roots.cpp), with f' and f'' from the handles in
   // parameters 115 and 116 when parameter 117 is 114 (without them a search fails). Each
