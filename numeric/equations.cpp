@@ -22,6 +22,7 @@
 // For an equation of order q, component i < q-1 has the derivative u[i+1] of the same stage
 // and the last one the formula; for a system component i has formula i.
 #include <stdexcept>
+#include <type_traits>
 
 #include "numeric/method_support.h"
 
@@ -61,36 +62,63 @@ inline void stop_point(const std::stop_token& stop) {
   if (stop.stop_requested()) throw ETaskStopped();
 }
 
-// N England steps of p components from (x0, u); rates(x, v, d) writes the cells for the
-// point (x, v) and puts the derivatives there into d.
-template <class Rates>
-void england(int p, long double* u, long double x0, long double h, int64_t n, const std::stop_token& stop,
-             Rates rates) {
-  long double k1[kMax], k2[kMax], k3[kMax], k4[kMax], v[kMax];
+// The input of stage S for one component: u, u + k1/2, u + (k1 + k2)/4, u - k2 + 2 k3.
+template <int S>
+inline long double stage_input(long double u, long double k1, long double k2, long double k3) {
+  if constexpr (S == 0) return u;
+  if constexpr (S == 1) return u + k1 / 2;
+  if constexpr (S == 2) return u + (k1 + k2) / 4;
+  if constexpr (S == 3) return u - k2 + 2 * k3;
+}
+
+// The k of the four stages, component by component.
+struct Stages {
+  long double k[4][kMax];
+};
+
+// Stage S of an equation of order q: the cells y, y1.. get the stage's components (whose
+// derivatives are the next components, so their k follow at once), x its abscissa, and the
+// formula gives the derivative of the last component.
+template <int S>
+inline void order_stage(int q, const long double* u, Stages& st, long double at, long double h, long double* x,
+                        long double* y, Extended10* derivatives, Formula f) {
+  for (int i = 0; i < q; ++i) {
+    const long double v = stage_input<S>(u[i], st.k[0][i], st.k[1][i], st.k[2][i]);
+    if (i == 0) {
+      *y = v;
+    } else {
+      store_packed(&derivatives[i - 1], v);
+      st.k[S][i - 1] = h * v;
+    }
+  }
+  *x = at;
+  st.k[S][q - 1] = h * f();
+}
+
+// Stage S of a system: every cell gets its stage component and x the abscissa before any
+// right-hand side is called.
+template <int S>
+inline void system_stage(int p, const long double* u, Stages& st, long double at, long double h, long double* x,
+                         Extended10* vars, const Formula* f) {
+  for (int i = 0; i < p; ++i) store_packed(&vars[i], stage_input<S>(u[i], st.k[0][i], st.k[1][i], st.k[2][i]));
+  *x = at;
+  for (int i = 0; i < p; ++i) st.k[S][i] = h * f[i]();
+}
+
+// N steps of p components from (x0, u): stage(S, x) runs stage S at x, then u moves on by
+// (k1 + 4 k3 + k4)/6.
+template <class Stage>
+void england(int p, long double* u, Stages& st, long double x0, long double h, int64_t n,
+             const std::stop_token& stop, Stage stage) {
   const long double half = h / 2;
   const double scale = 100.0 / static_cast<double>(n);
   long double x = x0;
   for (int64_t t = 1; t <= n; ++t) {
-    rates(x, u, k1);
-    for (int i = 0; i < p; ++i) {
-      k1[i] *= h;
-      v[i] = u[i] + k1[i] / 2;
-    }
-    rates(x + half, v, k2);
-    for (int i = 0; i < p; ++i) {
-      k2[i] *= h;
-      v[i] = u[i] + (k1[i] + k2[i]) / 4;
-    }
-    rates(x + half, v, k3);
-    for (int i = 0; i < p; ++i) {
-      k3[i] *= h;
-      v[i] = u[i] - k2[i] + 2 * k3[i];
-    }
-    rates(x + h, v, k4);
-    for (int i = 0; i < p; ++i) {
-      k4[i] *= h;
-      u[i] += (k1[i] + 4 * k3[i] + k4[i]) / 6;
-    }
+    stage(std::integral_constant<int, 0>{}, x);
+    stage(std::integral_constant<int, 1>{}, x + half);
+    stage(std::integral_constant<int, 2>{}, x + half);
+    stage(std::integral_constant<int, 3>{}, x + h);
+    for (int i = 0; i < p; ++i) u[i] += (st.k[0][i] + 4 * st.k[2][i] + st.k[3][i]) / 6;
     x += h;
     stop_point(stop);
     report_progress(static_cast<double>(t) * scale);
@@ -145,17 +173,13 @@ long double TMathLib::SolveODEN(Formula f, long double* x, long double* y, std::
   const int64_t n = equation_steps(x0, x_end);
   if (n == 0) return initial[0];
   const long double h = (x_end - x0) / static_cast<long double>(n);
-  const int last = static_cast<int>(q) - 1;
   return restoring(
       [&] {
         long double u[kMax];
+        Stages st;
         for (std::size_t i = 0; i < q; ++i) u[i] = initial[i];
-        england(static_cast<int>(q), u, x0, h, n, stop_, [&](long double at, const long double* v, long double* d) {
-          *x = at;
-          *y = v[0];
-          for (int i = 1; i <= last; ++i) store_packed(&derivatives[i - 1], v[i]);
-          for (int i = 0; i < last; ++i) d[i] = v[i + 1];
-          d[last] = f();
+        england(static_cast<int>(q), u, st, x0, h, n, stop_, [&](auto stage, long double at) {
+          order_stage<decltype(stage)::value>(static_cast<int>(q), u, st, at, h, x, y, derivatives.data(), f);
         });
         return u[0];
       },
@@ -178,10 +202,9 @@ void TMathLib::SolveODESystem(std::span<const Formula> f, long double* x, std::s
     const long double h = (x_end - x0) / static_cast<long double>(n);
     restoring(
         [&] {
-          england(static_cast<int>(p), u, x0, h, n, stop_, [&](long double at, const long double* v, long double* d) {
-            *x = at;
-            for (std::size_t i = 0; i < p; ++i) store_packed(&vars[i], v[i]);
-            for (std::size_t i = 0; i < p; ++i) d[i] = f[i]();
+          Stages st;
+          england(static_cast<int>(p), u, st, x0, h, n, stop_, [&](auto stage, long double at) {
+            system_stage<decltype(stage)::value>(static_cast<int>(p), u, st, at, h, x, vars.data(), f.data());
           });
           return 0.0L;
         },

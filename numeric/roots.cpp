@@ -5,9 +5,10 @@
 //
 // Contract (math_lib.h): called outside a guarded call. Each local search runs inside a
 // guard of its own, as do the check function and the two evaluations of a merge, so a
-// fault costs one candidate and never the scan; the list lives outside every guard. The
-// scan's own arithmetic runs under the thread's masked control word: a bad bound gives a
-// NaN or an infinity, which the checks turn away, never a fault.
+// fault costs one candidate and never the scan. The bounds and cells are worked out under
+// the thread's masked control word (a bad bound gives a NaN or an infinity that the checks
+// turn away); the cells then run inside one guard of the scan with those guards nested in
+// it, and nothing of the scan's own there can fault: only finite values reach the list.
 //
 // Scan steps:
 // 1. lo, hi = the smaller and the larger bound; M = trunc((hi - lo)/step) cells of width
@@ -95,6 +96,9 @@ bool secant(Formula f, Formula d1, long double* x, int limit, long double eps, l
     if (v == 0) return true;
     previous = next;
     const long double aux = next - v / q;
+    // A step below the resolution of x: no closer point exists, and the slope through it
+    // would be 0/0. The search ends here as if the two points had met.
+    if (aux == next) return std::fabs(v) <= eps;
     *x = aux;
     q = (f() - v) / (aux - next);
     next = previous - v / q;
@@ -190,9 +194,10 @@ void TMathLib::ScanRoots(Formula f, long double* x, std::vector<long double>& ro
   RootList list(roots);
   error = 1;
   report_progress(0);
+  // Outside the guard, under the thread's masked word: bad bounds give inf or NaN here.
   const long double lo = lower < upper ? lower : upper;
   const long double hi = lower < upper ? upper : lower;
-  const long double span = hi - lo;  // masked: infinite bounds or spans give inf or NaN
+  const long double span = hi - lo;
   const long double cells = std::trunc(span / step);
   if (!(cells >= 1 && cells <= kMaxScanCells)) return;
   const auto m = static_cast<int64_t>(cells);
@@ -201,25 +206,28 @@ void TMathLib::ScanRoots(Formula f, long double* x, std::vector<long double>& ro
   const long double delta = Parameter(MathParam::RootMerging);
   const SavedCell<long double> saved(x);
 
+  // Inside the scan's guard every fault must stay inside a nested one: the values that
+  // reach the list are finite, and every compare of a value that may be NaN is a quiet one.
   const auto merge = [&](long double r) {
-    if (!(r >= lo && r <= hi)) return;
+    if (!finite(r) || std::isless(r, lo) || std::isgreater(r, hi)) return;
     const std::size_t near = list.first_near(r, delta);
     if (near == 0) {
       list.append(r);
       return;
     }
     const long double stored = list[near];
+    if (r == stored) return;  // the same point: |f| cannot be smaller
+    struct Values {
+      long double here, there;
+    };
     try {
-      // Compared outside the guard: a NaN value is then no fault, and no improvement.
-      const long double here = guarded([&] {
+      const Values v = guarded([&] {
         *x = r;
-        return f();
-      });
-      const long double there = guarded([&] {
+        const long double here = f();
         *x = stored;
-        return f();
+        return Values{here, f()};
       });
-      if (std::fabs(here) < std::fabs(there)) list.replace(near, r);
+      if (std::isless(std::fabs(v.here), std::fabs(v.there))) list.replace(near, r);
     } catch (const Fault&) {
     }
   };
@@ -238,17 +246,27 @@ void TMathLib::ScanRoots(Formula f, long double* x, std::vector<long double>& ro
     if (!failed) merge(r);
   };
 
-  for (int64_t i = 1; i <= m; ++i) {
-    const long double start = lo + static_cast<long double>(i - 1) * width;
-    int failed = 0;
-    const long double r1 = NewtonRoot(f, x, failed, kRootIterations, eps, start);
-    candidate(r1, failed);
-    const long double r2 = SecantRoot(f, x, failed, kRootIterations, eps, start);
-    candidate(r2, failed);
+  // One guard around all cells: a guard entered from the masked word of the thread costs
+  // ten times one nested in another (the control word changes twice), and every search and
+  // evaluation below has a guard of its own.
+  try {
+    guarded([&] {
+      for (int64_t i = 1; i <= m; ++i) {
+        const long double start = lo + static_cast<long double>(i - 1) * width;
+        int failed = 0;
+        const long double r1 = NewtonRoot(f, x, failed, kRootIterations, eps, start);
+        candidate(r1, failed);
+        const long double r2 = SecantRoot(f, x, failed, kRootIterations, eps, start);
+        candidate(r2, failed);
+        if (stop_.stop_requested()) throw ETaskStopped();
+        report_progress(100.0 * static_cast<double>(i) / static_cast<double>(m));
+      }
+    });
+  } catch (...) {
     saved.restore();
-    if (stop_.stop_requested()) throw ETaskStopped();
-    report_progress(100.0 * static_cast<double>(i) / static_cast<double>(m));
+    throw;
   }
+  saved.restore();
   error = list.empty() ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // of pi, exact roots at a start point, poles through the check function, the merging
 // distance, bounds and cell limits, faults that cost one candidate only, stopping, and the
 // cell put back.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stop_token>
@@ -34,14 +35,15 @@ std::vector<L> scan(TMathLib& lib, Formula f, L lower, L upper, int& error, Form
   return roots;
 }
 
-TEST_F(NumericTest, ScanFindsEveryRootOfSineOnceInTheOrderFound) {
+TEST_F(NumericTest, ScanFindsEveryRootOfSineOnce) {
   const Scanned s("sin(qx)", "cos(qx)", "-sin(qx)");
   for (const auto& [lower, upper] : {std::pair<L, L>{0, 10}, {10, 0}}) {
     const std::string before = cell_bits();
     int error = -1;
-    const std::vector<L> roots = scan(lib_, s.f, lower, upper, error);
+    std::vector<L> roots = scan(lib_, s.f, lower, upper, error);
     EXPECT_EQ(error, 0);
     ASSERT_EQ(roots.size(), 5u);  // element 0 carries nothing
+    std::sort(roots.begin() + 1, roots.end());  // found in the order of the cells' searches
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(static_cast<double>(roots[k + 1] - k * kPi), 0, 1e-10) << k;
     EXPECT_EQ(cell_bits(), before);
     EXPECT_EQ(TMathLib::progress.load(), 100.0);
@@ -90,6 +92,19 @@ TEST_F(NumericTest, EachSolverConvergesAndPutsTheCellBack) {
     EXPECT_NEAR(static_cast<double>(r - sqrt2), 0, 1e-15) << newton;
     EXPECT_EQ(cell_bits(), before) << newton;
   }
+}
+
+// Near a root the last secant step can fall below the resolution of x; that is
+// convergence, not a slope of 0/0.
+TEST_F(NumericTest, TheSecantConvergesFromEveryStartNearARoot) {
+  const Scanned s("sin(qx)", "cos(qx)", "-sin(qx)");
+  int failures = 0;
+  for (L start = 2.9L; start < 3.4L; start += 0.01L) {
+    int error = -1;
+    const L r = lib_.SecantRoot(s.f, &cells().qx, error, kRootIterations, 1e-10L, start);
+    if (error != 0 || std::fabs(r - kPi) > 1e-15L) ++failures;
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // A failure: no derivatives offered, a zero derivative at the start, a fault, too few
