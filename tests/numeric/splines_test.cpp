@@ -34,6 +34,8 @@ TEST_F(NumericTest, TheSplineThroughThreePointsInAnyOrder) {
     ASSERT_TRUE(TMathLib::SplineBuild(xs, ys, s));
     ASSERT_EQ(s.last, 1);
     EXPECT_EQ(s.knots, (std::vector<L>{0, 1, 2}));
+    // M[1] = -3: the second interval starts with the curvature M[1]/2 in t^2.
+    EXPECT_EQ(2 * s.a2[1], -3);
     // On [0, 1]: a3 = M[1]/6 = -0.5, a2 = 0, a1 = 1.5, a0 = 0.
     EXPECT_EQ(s.a3[0], -0.5L);
     EXPECT_EQ(s.a2[0], 0);
