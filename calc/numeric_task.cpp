@@ -2,8 +2,8 @@
 // the value or the list, or why there is none.
 //
 // Steps: a library object (defaults), the offers of PE and PG, the task's own checks
-// (panel count, index bounds), then the method inside one guarded call (the scans run
-// and the spline integral run outside it and guard their evaluations themselves). The cells are
+// (panel count, index bounds), then the method inside one guarded call (the scans and the
+// spline integral run outside it and guard their evaluations themselves). The cells are
 // saved first and put back after a fault or a stop: a fault leaves the method without
 // unwinding, so the method cannot restore them itself then.
 #include "calc/numeric_task.h"

@@ -11,13 +11,15 @@
 //   destructor across an evaluation and allocates nothing; the caller restores the cells
 //   after a fault (save_cells below).
 // - On a normal return, and when stopped, the cells it moved hold their values from entry.
-//   The root solvers, the scan and the spline builder and integral are the exception: they
-//   guard their own evaluations (a fault at one point is not the end of a scan) and are
-//   called OUTSIDE a guarded call, where their own bookkeeping cannot fault.
+//   The root scan and the spline builder and integral are the exception: they guard their
+//   own evaluations (a fault at one point is not the end of a scan) and are called OUTSIDE
+//   a guarded call, where what they allocate is safe; the local root solvers guard
+//   themselves and may be called either way.
 // - Tests the stop token given to the library object at least once per innermost panel or
 //   loop step; when a stop is requested it restores its cells and throws ETaskStopped.
-// - Evaluations per second inside a method stay within 10% of calling the formula in a
-//   plain loop: bookkeeping that does not depend on the point is done once.
+// - Bookkeeping that does not depend on the point is done once. Evaluations per second
+//   inside the integrals and sums stay within 10% of calling the formula in a plain loop;
+//   in the scans and equations each call waits for the one before (bench/README.md).
 #pragma once
 
 #include <atomic>
