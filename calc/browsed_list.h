@@ -79,10 +79,10 @@ class BrowsedList {
 
   void end_browsing() { browsing_ = false; }
 
-  // The whole list anew (at most kCapacity elements), the cursor on the last one.
-  void assign(std::span<const T> values) {
+  // The whole list replaced by `values` (at most kCapacity), the cursor at `cursor`.
+  void assign(std::span<const T> values, int cursor) {
     items_.assign(values.begin(), values.begin() + std::min<std::size_t>(values.size(), kCapacity));
-    cursor_ = count() - 1;
+    cursor_ = cursor;
     browsing_ = false;
   }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "calc/scientific.h"
+#include "numeric/current_spline.h"
+#include "numeric/math_lib.h"
 
 namespace kvtf {
 
@@ -15,11 +17,15 @@ long double QX_STDCALL radians_to_degrees(const Extended10* argument) {
   return argument->value() * 180 / kPi;
 }
 
-// Until a spline has been built there is nothing to evaluate: the call faults as an
-// invalid operation, which the calculator shows as "ERROR".
-long double QX_STDCALL spline_value(const Extended10*) {
-  volatile long double minus_one = -1;
-  return std::sqrt(static_cast<long double>(minus_one));
+// The current spline at the argument. Until a spline has been built there is nothing to
+// evaluate: the call faults as an invalid operation, which the calculator shows as "ERROR".
+namespace {
+const TSplain kNoSpline;
+}  // namespace
+
+long double QX_STDCALL spline_value(const Extended10* argument) {
+  const TSplain* s = current_spline();
+  return TMathLib::SplineValue(s ? *s : kNoSpline, argument->value());
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The functions the calculator adds to the formula language: "rad" and "deg" convert
-// angles, "splain" evaluates the spline last built from data. Generated code calls them
+// angles, "splain" evaluates the current spline (numeric/current_spline.h). Generated code calls them
 // with the address of their argument (an extended value) on the CPU stack.
 #pragma once
 

@@ -1,8 +1,9 @@
-// The tasks of the integral keys on the worker thread. In: a TaskInput prepared on the UI
-// thread; out: the value, or why there is none.
+// The numerical tasks on the worker thread. In: a TaskInput prepared on the UI thread; out:
+// the value or the list, or why there is none.
 //
 // Steps: a library object (defaults), the offers of PE and PG, the task's own checks
-// (panel count, index bounds), then the method inside one guarded call. The cells are
+// (panel count, index bounds), then the method inside one guarded call (the scans and the
+// spline integral run outside it and guard their evaluations themselves). The cells are
 // saved first and put back after a fault or a stop: a fault leaves the method without
 // unwinding, so the method cannot restore them itself then.
 #include "calc/numeric_task.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <stdexcept>
 
 #include "platform/guarded_call.h"
 
@@ -44,8 +46,20 @@ void restore(FormulaCells& c, const SavedCells& s) {
 
 bool is_integral(std::string_view name) { return name.rfind("INTEGRAL", 0) == 0; }
 
+// A spline integral of at most this magnitude is exactly 0.
+constexpr long double kSplineIntegralZero = 1e-10L;
+
+}  // namespace
+
+bool is_equation_task(std::string_view name) {
+  return name == "DIFFEQ1" || name == "DIFFEQN" || name == "DIFFEQSYS1";
+}
+
+namespace {
+
 // The method of the task; nothing for an unknown name (result 0). Throws on a bad bound.
-long double dispatch(TMathLib& lib, const TaskInput& in, bool& known) {
+// A system's end values go to `ends`.
+long double dispatch(TMathLib& lib, const TaskInput& in, bool& known, std::span<long double> ends) {
   FormulaCells& c = *in.cells;
   const auto& p = in.param;
   const std::string& t = in.name;
@@ -83,6 +97,20 @@ long double dispatch(TMathLib& lib, const TaskInput& in, bool& known) {
     return sum ? lib.SumN(in.int_lower, in.f, cells, in.int_upper)
                : lib.ProductN(in.int_lower, in.f, cells, in.int_upper);
   }
+  if (t == "DIFFEQ1") return lib.SolveODE1(in.f, &c.x, &c.y, in.x_end, in.initial.at(0), in.x0);
+  if (t == "DIFFEQN") {
+    // y, then y1 .. y(q-1) for y' .. y^(q-1).
+    const size_t q = in.initial.size();
+    const std::span<Extended10> derivatives(c.ys, q == 0 ? 0 : q - 1);
+    return lib.SolveODEN(in.f, &c.x, &c.y, derivatives, in.x_end, in.x0, in.initial);
+  }
+  if (t == "DIFFEQSYS1") {
+    const size_t p = in.sides.size();
+    if (p > ends.size()) throw std::length_error("equation count");
+    lib.SolveODESystem(in.sides, &c.x, std::span<Extended10>(c.ys, p), ends.first(p), in.x_end, in.x0,
+                       in.initial);
+    return 0;
+  }
   known = false;
   return 0;
 }
@@ -107,17 +135,29 @@ TaskOutcome run_task(const TaskInput& in, std::stop_token stop) {
   if ((in.name == "INTEGRALN" || in.name == "INTEGRALNF") && !whole_pe)
     TMathLib::SetParameter(MathParam::Panels, 30);
   if (is_integral(in.name) && TMathLib::Parameter(MathParam::Panels) > kMaxPanels)
-    return {TaskOutcome::Kind::Failed, 0};
+    return TaskOutcome::of(TaskOutcome::Kind::Failed);
 
   const SavedCells saved = save(*in.cells);
   TaskOutcome out;
   try {
-    bool known = false;
-    out.value = guarded([&] { return dispatch(lib, in, known); });
+    if (is_scan_task(in.name)) {
+      out = run_scan_task(lib, in);
+    } else if (in.name == "INTEGRALSPLAIN3") {
+      // Builds a spline of its own (outside any guard) and guards its evaluations.
+      out.value = lib.SplineIntegral(in.ys, in.xs, kSplineIntegralZero, p[PB], p[PA]);
+    } else {
+      bool known = false;
+      long double ends[kMaxEquationOrder];
+      out.value = guarded([&] { return dispatch(lib, in, known, ends); });
+      if (in.name == "DIFFEQSYS1") {
+        out.kind = TaskOutcome::Kind::List;
+        out.list.assign(ends, ends + in.sides.size());
+      }
+    }
   } catch (const ETaskStopped&) {
-    out = {TaskOutcome::Kind::Stopped, 0};
+    out = TaskOutcome::of(TaskOutcome::Kind::Stopped);
   } catch (...) {
-    out = {TaskOutcome::Kind::Failed, 0};
+    out = TaskOutcome::of(TaskOutcome::Kind::Failed);
   }
   restore(*in.cells, saved);
   return out;

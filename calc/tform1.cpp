@@ -453,13 +453,13 @@ void TForm1::press(KeyId key) {
       else if (key == K::D7 || key == K::D8)
         evaluateFormula(key == K::D7 ? 1 : 2);  // f'(x) and f''(x)
       else
-        CalcExMath();
+        taskKey(key);
       return;
     case K::Point: pointKey(); return;
     case K::Sign: signKey(); return;
     case K::Plus: case K::Minus: case K::Times: case K::Divide:
       if (shift == "F" && key != K::Divide) {
-        CalcExMath();
+        taskKey(key);
         return;
       }
       operatorKey(key == K::Plus    ? kOpAdd
@@ -539,6 +539,7 @@ void TForm1::press(KeyId key) {
       integralKey(key, shift[0]);
       return;
     case K::Lse: windowKey(shift[0]); return;
+    case K::Spline: splineKey(shift[0]); return;
     default:
       return;  // keys whose behaviour comes with later work
   }

@@ -110,8 +110,9 @@ class TForm1 : private KeyedState {
   // What the data and function windows store (data_window.h, function_window.h).
   // The F list from the window: F[0] becomes the formula, compiled at once.
   void storeFormulaList(const std::vector<std::string>& texts);
-  // Xs or Ys anew: the cursor on the last element, the count shown, the engine copy renewed.
-  void storeDataList(bool ys, std::span<const long double> values);
+  // Xs or Ys anew (at most 1000 elements): the cursor on `cursor` (the last element when
+  // none is given), the count shown, the engine copy renewed.
+  void storeDataList(bool ys, std::span<const long double> values, std::optional<int> cursor = std::nullopt);
   void storeParameter(int index, long double value) { param_[index] = value; }
   // The definition list of the function window; its functions were registered anew, so
   // the formula and its derivatives are compiled again.
@@ -209,12 +210,18 @@ class TForm1 : private KeyedState {
   void showFormulaLine();
   bool formulaLineMode() const { return formulaMode_ == "EF"; }
 
-  // Numerical tasks. CalcExMath without a task acts as a task key whose work comes later.
-  void CalcExMath(std::string_view task = {});
+  // Numerical tasks. CalcExMath without a task acts as a task key whose work comes later;
+  // count, valueFlag and derivatives say what SetFunction compiles for the task.
+  void CalcExMath(std::string_view task = {}, int count = 1, int valueFlag = 0, int derivatives = 0);
   void integralKey(KeyId key, char shift);
+  void taskKey(KeyId key);
+  void splineKey(char shift);
+  bool sampleFormula(std::vector<long double>& xs, std::vector<long double>& ys);
+  void useSpline(std::unique_ptr<TSplain> spline);
+  bool compileTaskSlots(std::string_view task);
   enum class Prepared { Ready, Error, TranslationError };
   Prepared prepareTask(TaskInput& input);
-  Prepared compileTaskBounds(int first, int count, TaskInput& input);
+  Prepared compileTaskFormulas(int first, int count, std::vector<Formula>& into);
   void StartTask(TaskInput input);
   void finishTask(const TaskOutcome& outcome, uint64_t generation);
   void abandonTask();
@@ -224,7 +231,10 @@ class TForm1 : private KeyedState {
   // Function mode and the compiled formula.
   void registerWithEngine();
   void functionModeKey(bool forced);
-  bool SetFunction(int count);
+  bool SetFunction(int count, int valueFlag = 0, int derivatives = 0);
+  bool compileSlot(uint32_t& slot, bool& stale, const std::string& text, int order);
+  bool compileReciprocal(const std::string& text, uint32_t (&slots)[3], bool& stale);
+  void formulaChanged();
   bool ComplFunc(const std::string& text, uint32_t& slot);
   void FreeFunc(uint32_t& slot);
   void evaluateFormula(int order);
@@ -271,6 +281,9 @@ class TForm1 : private KeyedState {
   uint32_t fMain_ = 0;              // compiled formula of the formula line; 0 when none
   uint32_t fD1_ = 0, fD2_ = 0, fD3_ = 0;
   bool staleMain_ = true, staleD1_ = true, staleD2_ = true, staleD3_ = true;
+  // 1/(f) and 1/(f') with their first and second derivatives: the pole scans' formulas.
+  uint32_t fInv_[3] = {}, fDInv_[3] = {};
+  bool staleInv_ = true, staleDInv_ = true;
 
   // The running task: its worker, the functions compiled for it alone (bounds), the
   // operand its result goes to, and a count that tells a current completion from one of

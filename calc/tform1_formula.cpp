@@ -53,9 +53,7 @@ void TForm1::functionModeKey(bool forced) {
   formulaCursor_ = static_cast<int>(formulaText_.size());
   panel_.set(C::LF, formulaText_);
   panel_.set(C::STFunc, "  ");
-  fList_.set_first(formulaText_, !formulaText_.empty());
-  panel_.set(C::StFS, fList_.empty() ? "  " : "F" + std::to_string(fList_.count() - 1));
-  staleMain_ = staleD1_ = staleD2_ = staleD3_ = true;
+  formulaChanged();
   if (formulaText_.empty()) panel_.set(C::StFx, "    ");
   if (!SetFunction(1)) {
     // Back to the formula line, so that the text can be corrected.
@@ -63,11 +61,59 @@ void TForm1::functionModeKey(bool forced) {
   }
 }
 
-// Compiles the formula of the formula line into fMain; "TRANSLATION ERROR" on failure.
-bool TForm1::SetFunction(int count) {
-  if (count > 0) {
+// The formula text is new: F[0] follows it and every compiled slot is stale.
+void TForm1::formulaChanged() {
+  fList_.set_first(formulaText_, !formulaText_.empty());
+  panel_.set(C::StFS, fList_.empty() ? "  " : "F" + std::to_string(fList_.count() - 1));
+  staleMain_ = staleD1_ = staleD2_ = staleD3_ = staleInv_ = staleDInv_ = true;
+}
+
+// What a task or key needs compiled: derivatives 1..3 the symbolic derivatives of that
+// many orders (when stale or empty), then with valueFlag 0 and count > 0 the formula into
+// fMain. With valueFlag 1 the function list itself is the input and its task compiles the
+// entries it has. "TRANSLATION ERROR" on the first failure.
+bool TForm1::SetFunction(int count, int valueFlag, int derivatives) {
+  uint32_t* slots[] = {&fD1_, &fD2_, &fD3_};
+  bool* stale[] = {&staleD1_, &staleD2_, &staleD3_};
+  for (int order = 1; order <= derivatives && order <= 3; ++order) {
+    if (!compileSlot(*slots[order - 1], *stale[order - 1], formulaText_, order)) return false;
+  }
+  if (valueFlag == 0 && count > 0) {
     if (!ComplFunc(formulaText_, fMain_)) return false;
   }
+  return true;
+}
+
+// `text` (order 0) or its symbolic derivative of `order` into `slot`, when the slot is
+// stale or empty; "TRANSLATION ERROR" when it does not compile.
+bool TForm1::compileSlot(uint32_t& slot, bool& stale, const std::string& text, int order) {
+  if (!stale && slot != 0) return true;
+  FreeFunc(slot);
+  uint32_t handle = 0;
+  const std::u16string t = utf16(text);
+  if (order == 0)
+    qxCompile(t.c_str(), nullptr, &handle);
+  else
+    qxCompileDerivative(t.c_str(), order, &handle);
+  if (handle == 0) {
+    TRLERROR();
+    return false;
+  }
+  slot = handle;
+  stale = false;
+  return true;
+}
+
+// "1/(" + text + ")" and its first and second derivatives into the three slots, when they
+// are stale or empty.
+bool TForm1::compileReciprocal(const std::string& text, uint32_t (&slots)[3], bool& stale) {
+  if (!stale && slots[0] != 0 && slots[1] != 0 && slots[2] != 0) return true;
+  const std::string reciprocal = "1/(" + text + ")";
+  for (int order = 0; order < 3; ++order) {
+    bool recompile = true;
+    if (!compileSlot(slots[order], recompile, reciprocal, order)) return false;
+  }
+  stale = false;
   return true;
 }
 
@@ -97,21 +143,7 @@ void TForm1::evaluateFormula(int order) {
   if (!idle() || formulaText_.empty()) return;
   uint32_t& slot = order == 0 ? fMain_ : order == 1 ? fD1_ : fD2_;
   bool& stale = order == 0 ? staleMain_ : order == 1 ? staleD1_ : staleD2_;
-  if (stale || slot == 0) {
-    FreeFunc(slot);
-    uint32_t handle = 0;
-    const std::u16string text = utf16(formulaText_);
-    if (order == 0)
-      qxCompile(text.c_str(), nullptr, &handle);
-    else
-      qxCompileDerivative(text.c_str(), order, &handle);
-    if (handle == 0) {
-      TRLERROR();
-      return;
-    }
-    slot = handle;
-    stale = false;
-  }
+  if (!compileSlot(slot, stale, formulaText_, order)) return;
   // x := the operand, y := the other register.
   cells_.x = currentOperand();
   cells_.y = entryTarget_ == 'y' ? regX_ : regY_;

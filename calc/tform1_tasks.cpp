@@ -1,4 +1,4 @@
-// The integral keys and the task protocol on the calculator's side: everything a task
+// The task keys and the task protocol on the calculator's side: everything a task
 // needs is compiled and copied here on the UI thread, one worker runs it, and its result
 // comes back as posted work that is applied here, or dropped when all clear abandoned it.
 #include "calc/tform1.h"
@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/interface/quorvex_lib.h"
+#include "engine/interface/utf16.h"
 
 namespace kvtf {
 
@@ -31,14 +32,51 @@ void TForm1::integralKey(KeyId key, char shift) {
   }
 }
 
+namespace {
+
+// The task keys under F: (count, valueFlag, derivatives) say what SetFunction compiles;
+// a count of kListCount stands for the count of the function list.
+constexpr int kListCount = -1;
+struct TaskKey {
+  KeyId key;
+  std::string_view task;
+  int count, valueFlag, derivatives;
+};
+constexpr TaskKey kTaskKeys[] = {
+    {KeyId::D2, "DIFFEQ1", 1, 0, 0},
+    {KeyId::D3, "DIFFEQN", 1, 0, 0},
+    {KeyId::D4, "SCANROOTD_excess", 1, 0, 0},
+    {KeyId::D5, "SCANROOTD_excessd", 1, 0, 1},
+    {KeyId::D6, "SCANROOTD_conv", 1, 0, 3},
+    {KeyId::D9, "SCANROOT", 1, 0, 2},
+    {KeyId::Plus, "SCANROOTD", 1, 0, 3},
+    {KeyId::Minus, "SCANROOTD_conc", 1, 0, 3},
+    {KeyId::Times, "DIFFEQSYS1", kListCount, 1, 0},
+};
+
+Formula formula(uint32_t handle) { return reinterpret_cast<Formula>(static_cast<uintptr_t>(handle)); }
+
+}  // namespace
+
+// A key under F that starts a task (the digits 2..6 and 9, +, -, x).
+void TForm1::taskKey(KeyId key) {
+  for (const TaskKey& k : kTaskKeys) {
+    if (k.key != key) continue;
+    CalcExMath(k.task, k.count == kListCount ? fList_.count() : k.count, k.valueFlag, k.derivatives);
+    return;
+  }
+  CalcExMath();
+}
+
 // x := the current operand, y := the other register; with a formula, compile what the
 // task needs and start it. Without a formula (or a task) no task starts, but the key
 // still acts: the shift returns and a new number begins.
-void TForm1::CalcExMath(std::string_view task) {
+void TForm1::CalcExMath(std::string_view task, int count, int valueFlag, int derivatives) {
   if (!idle()) return;
   cells_.x = currentOperand();
   cells_.y = entryTarget_ == 'y' ? regX_ : regY_;
-  if (!task.empty() && !formulaText_.empty() && SetFunction(1)) {
+  if (!task.empty() && !formulaText_.empty() && SetFunction(count, valueFlag, derivatives) &&
+      compileTaskSlots(task)) {
     TaskInput input;
     input.name = std::string(task);
     switch (prepareTask(input)) {
@@ -53,8 +91,26 @@ void TForm1::CalcExMath(std::string_view task) {
   resultShown_ = true;
 }
 
-// Compiles F[first] .. F[first+count-1] as bound functions of the task.
-TForm1::Prepared TForm1::compileTaskBounds(int first, int count, TaskInput& input) {
+// The pole scans' own formulas: 1/(f) for key 4, 1/(f') for key 5, each with its first
+// and second derivatives, recompiled when the formula changed.
+bool TForm1::compileTaskSlots(std::string_view task) {
+  if (task == "SCANROOTD_excess") return compileReciprocal(formulaText_, fInv_, staleInv_);
+  if (task != "SCANROOTD_excessd") return true;
+  if (!staleDInv_ && fDInv_[0] != 0) return true;
+  std::u16string derivative;
+  qxDerivativeText(engine::to_utf16(formulaText_).c_str(), 1, &derivative);
+  int32_t code = 0;
+  qxGetErrorCode(&code);
+  if (code != 0 || derivative.empty()) {
+    TRLERROR();
+    return false;
+  }
+  staleDInv_ = true;
+  return compileReciprocal(engine::to_utf8(derivative), fDInv_, staleDInv_);
+}
+
+// Compiles F[first] .. F[first+count-1] for the task alone (bounds, right-hand sides).
+TForm1::Prepared TForm1::compileTaskFormulas(int first, int count, std::vector<Formula>& into) {
   for (int i = first; i < first + count; ++i) {
     uint32_t handle = 0;
     if (!ComplFunc(fList_[i], handle)) {
@@ -62,7 +118,7 @@ TForm1::Prepared TForm1::compileTaskBounds(int first, int count, TaskInput& inpu
       return Prepared::TranslationError;
     }
     taskHelpers_.push_back(handle);
-    input.bounds.push_back(reinterpret_cast<Formula>(static_cast<uintptr_t>(handle)));
+    into.push_back(formula(handle));
   }
   return Prepared::Ready;
 }
@@ -74,6 +130,39 @@ TForm1::Prepared TForm1::prepareTask(TaskInput& in) {
   std::copy(std::begin(param_), std::end(param_), in.param.begin());
   in.cells = &cells_;
   const std::string& t = in.name;
+  if (is_scan_task(t)) {
+    if (t == "SCANROOT") {
+      in.scanned = in.f, in.scanned_d1 = formula(fD1_), in.scanned_d2 = formula(fD2_);
+    } else if (t == "SCANROOTD_excess") {
+      in.scanned = formula(fInv_[0]), in.scanned_d1 = formula(fInv_[1]), in.scanned_d2 = formula(fInv_[2]);
+      in.check = in.f;
+    } else if (t == "SCANROOTD_excessd") {
+      in.scanned = formula(fDInv_[0]), in.scanned_d1 = formula(fDInv_[1]), in.scanned_d2 = formula(fDInv_[2]);
+      in.check = formula(fD1_);
+    } else {  // the stationary points: the roots of f'
+      in.scanned = formula(fD1_), in.scanned_d1 = formula(fD2_), in.scanned_d2 = formula(fD3_);
+      in.curvature = formula(fD2_);
+    }
+    return Prepared::Ready;
+  }
+  if (t == "INTEGRALSPLAIN3") {
+    in.xs.assign(xsList_.values().begin(), xsList_.values().end());
+    in.ys.assign(ysList_.values().begin(), ysList_.values().end());
+    return Prepared::Ready;
+  }
+  if (is_equation_task(t)) {
+    // From Xs[0] to x; the order of y^(q) = f is the Ys count, a system has one equation
+    // per entry of F. Every initial value must be there: no stale or absent cell is read.
+    const int order = t == "DIFFEQ1" ? 1 : t == "DIFFEQN" ? ysList_.count() : fList_.count();
+    if (xsList_.empty() || order < 1 || order > kMaxEquationOrder || ysList_.count() < order)
+      return Prepared::Error;
+    in.x0 = xsList_[0];
+    in.x_end = cells_.x;
+    in.initial.assign(ysList_.values().begin(), ysList_.values().begin() + order);
+    // Only the entries that exist: F[0] .. F[p-1].
+    if (t == "DIFFEQSYS1") return compileTaskFormulas(0, order, in.sides);
+    return Prepared::Ready;
+  }
   if (t == "INTEGRALN") {
     // Xs holds the lower bounds and Ys the upper ones of y1..yd.
     const int d = xsList_.count();
@@ -103,7 +192,7 @@ TForm1::Prepared TForm1::prepareTask(TaskInput& in) {
         return Prepared::Ready;
       }
     }
-    return compileTaskBounds(1, 2 * d, in);
+    return compileTaskFormulas(1, 2 * d, in.bounds);
   }
   return Prepared::Ready;
 }
@@ -133,7 +222,11 @@ void TForm1::finishTask(const TaskOutcome& outcome, uint64_t generation) {
   panel_.set_colour(C::StV, PanelColour::Aqua);
   if (outcome.kind == TaskOutcome::Kind::Failed) {
     ERROR();
-  } else if (outcome.kind == TaskOutcome::Kind::Value) {
+  } else if (outcome.kind != TaskOutcome::Kind::Stopped) {
+    if (outcome.kind == TaskOutcome::Kind::List) {
+      // The list replaces Xs from element 0, the cursor at its start.
+      storeDataList(false, outcome.list, 0);
+    }
     const long double v = outcome.value;
     cells_.x = v;
     if (taskTarget_ != 'x') {

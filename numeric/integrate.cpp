@@ -19,59 +19,22 @@
 // 3. The panel sums add up in panel order (grouping by panel keeps the rounding of a long
 //    sum down); the result is half times that total, half being the same for every panel.
 // A level's value is the formula at the innermost level and the next level's integral above.
+#include "numeric/gauss_rule.h"
 #include "numeric/method_support.h"
 
 namespace kvtf {
 
 namespace {
 
+using numeric::integrate_along;
+using numeric::make_rule;
 using numeric::panel_count;
+using numeric::PanelRule;
 using numeric::progress_scale;
 using numeric::report_progress;
 using numeric::restoring;
 using numeric::SavedCell;
 using numeric::store_packed;
-
-constexpr int kNodes = 15;
-
-struct PanelRule {
-  long double lo, width, half;
-  long double offset[kNodes];
-  int64_t panels;
-};
-
-PanelRule make_rule(long double lo, long double hi, int64_t panels) {
-  PanelRule r;
-  r.lo = lo;
-  r.panels = panels;
-  r.width = (hi - lo) / static_cast<long double>(panels);
-  r.half = r.width / 2;
-  for (int i = 0; i < kNodes; ++i) r.offset[i] = r.half * TMathLib::kGauss15[i].node;
-  return r;
-}
-
-// write(point) at every node of every panel, value() there; after_panel(j) after panel j.
-// A call of the formula empties the x87 stack, so nothing stays in a register across it:
-// each point is the midpoint plus its offset, both in memory, and the values are kept until
-// after the panel's calls, so no running sum is reloaded between calls.
-template <class Write, class Value, class AfterPanel>
-inline __attribute__((always_inline)) long double integrate_along(const PanelRule& r, Write write,
-                                                                  Value value, AfterPanel after_panel) {
-  long double total = 0;
-  for (int64_t j = 0; j < r.panels; ++j) {
-    const long double mid = r.lo + (static_cast<long double>(j) + 0.5L) * r.width;
-    long double values[kNodes];
-    for (int i = 0; i < kNodes; ++i) {
-      write(mid + r.offset[i]);
-      values[i] = value();
-    }
-    long double sum = 0;
-    for (int i = 0; i < kNodes; ++i) sum += TMathLib::kGauss15[i].weight * values[i];
-    total += sum;
-    after_panel(j);
-  }
-  return r.half * total;
-}
 
 inline void stop_point(const std::stop_token& stop) {
   if (stop.stop_requested()) throw ETaskStopped();

@@ -39,7 +39,7 @@ constexpr ParameterRow kParameters[] = {
     {MathParam::RootMerging, 1e-6L, Accepts::BelowTenth},
     {MathParam::RootFirstDerivative, 0, Accepts::AnyTruncated},
     {MathParam::RootSecondDerivative, 0, Accepts::AnyTruncated},
-    {MathParam::RootDerivativeSource, 113, Accepts::AnyTruncated},
+    {MathParam::RootDerivativeSource, MathParam::DerivativesAtRest, Accepts::AnyTruncated},
 };
 constexpr int kParameterCount = sizeof(kParameters) / sizeof(kParameters[0]);
 

@@ -1,5 +1,6 @@
 // The numeric library of the calculator's tasks: the process-wide parameter store, the
-// shared progress value, and the integrals, sums and products over compiled formulas.
+// shared progress value, and the integrals, sums, products, root scans, differential
+// equations and splines over compiled formulas.
 // In: compiled formulas (no arguments, value in ST(0)) and the cells of the variables they
 // read; out: extended results. A method writes the evaluation point into the variable's
 // cell and calls the formula.
@@ -10,10 +11,15 @@
 //   destructor across an evaluation and allocates nothing; the caller restores the cells
 //   after a fault (save_cells below).
 // - On a normal return, and when stopped, the cells it moved hold their values from entry.
+//   The root scan and the spline builder and integral are the exception: they guard their
+//   own evaluations (a fault at one point is not the end of a scan) and are called OUTSIDE
+//   a guarded call, where what they allocate is safe; the local root solvers guard
+//   themselves and may be called either way.
 // - Tests the stop token given to the library object at least once per innermost panel or
 //   loop step; when a stop is requested it restores its cells and throws ETaskStopped.
-// - Evaluations per second inside a method stay within 10% of calling the formula in a
-//   plain loop: bookkeeping that does not depend on the point is done once.
+// - Bookkeeping that does not depend on the point is done once. Evaluations per second
+//   inside the integrals and sums stay within 10% of calling the formula in a plain loop;
+//   in the scans and equations each call waits for the one before (bench/README.md).
 #pragma once
 
 #include <atomic>
@@ -21,7 +27,9 @@
 #include <span>
 #include <stdexcept>
 #include <stop_token>
+#include <vector>
 
+#include "numeric/spline.h"
 #include "platform/extended10.h"
 
 namespace kvtf {
@@ -47,7 +55,21 @@ inline constexpr int RootSecondDerivative = 116;  // any, truncated; default 0
 inline constexpr int RootDerivativeSource = 117;  // any, truncated; default 113
 inline constexpr int GaussJordan = 104;
 inline constexpr int GaussBackSubstitution = 105;
+inline constexpr int DerivativesAtRest = 113;        // 117 outside a scan
+inline constexpr int DerivativesFromHandles = 114;      // 117 during a scan
 }  // namespace MathParam
+
+// The most steps of a differential equation: four evaluations of every right-hand side
+// each, so a hundred million steps are already minutes of work.
+inline constexpr int64_t kMaxEquationSteps = 100'000'000;
+// The most unknowns of an equation or system: the cells y1..y99.
+inline constexpr int kMaxEquationOrder = 99;
+
+// Iterations of one local root search.
+inline constexpr int kRootIterations = 1000;
+// The most cells a scan covers: two local searches each, so a million cells is already
+// minutes of work; a finer step over a longer interval fails instead of running for days.
+inline constexpr int64_t kMaxScanCells = 1'000'000;
 
 class TMathLib {
  public:
@@ -103,6 +125,63 @@ class TMathLib {
   // when bounds.size() != 2 * index.size().
   long double SumNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
   long double ProductNF(std::span<const Formula> bounds, Formula f, std::span<int32_t> index);
+
+  // Initial-value problems from x0 to x_end with England's fourth-order Runge-Kutta form
+  // (equations.cpp): N = trunc(|x_end - x0| / parameter 102) equal steps, backwards when
+  // x_end < x0; with N = 0 the initial values are the result. More than kMaxEquationSteps
+  // steps, or more than kMaxEquationOrder unknowns, or spans that do not fit, throw
+  // std::length_error before anything is evaluated. The cells hold their values from
+  // entry again on return. Progress 100*t/N after step t.
+  // y' = f(x, y), y(x0) = y0: y(x_end).
+  long double SolveODE1(Formula f, long double* x, long double* y, long double x_end, long double y0,
+                        long double x0);
+  // y^(q) = f(x, y, y', ..., y^(q-1)) with q = initial.size(), y in `y` and its derivatives
+  // in the cells `derivatives` (q - 1 of them, y1..); initial = y(x0), y'(x0), ...: y(x_end).
+  long double SolveODEN(Formula f, long double* x, long double* y, std::span<Extended10> derivatives,
+                        long double x_end, long double x0, std::span<const long double> initial);
+  // vars[i]' = f[i](x, vars), vars(x0) = initial; the values at x_end into `ends`. All
+  // four spans have the same length.
+  void SolveODESystem(std::span<const Formula> f, long double* x, std::span<Extended10> vars,
+                      std::span<long double> ends, long double x_end, long double x0,
+                      std::span<const long double> initial);
+
+  // Natural cubic splines (splines.cpp). SplineBuild: the spline through the points (X[i],
+  // Y[i]) in any order into `out`; false, with `out` untouched, when the counts differ,
+  // there are fewer than 2 or more than kMaxSplineKnots + 1 points, a value is not finite,
+  // two abscissas are equal, or a coefficient overflows. Two points give the straight line.
+  // Called outside a guard (it allocates).
+  static bool SplineBuild(std::span<const long double> X, std::span<const long double> Y, TSplain& out);
+  // s(x) on the interval whose knots enclose x; outside the knots the first or last
+  // interval's cubic. Without a spline (last < 0) it faults as an invalid operation; an
+  // overflow faults as well. Allocates nothing: formulas call it inside their guard.
+  static long double SplineValue(const TSplain& s, long double x);
+  // The integral from a to b of the spline through (X, Y), |parameter 100| panels of the
+  // 15-point rule, exactly 0 when its magnitude is at most `zero`. Builds a spline of its
+  // own (the current spline stays as it is); std::domain_error when that fails. Called
+  // outside a guard: the evaluations run inside one of its own, whose fault it rethrows.
+  // Progress 100*j/(N-1) after panel j.
+  long double SplineIntegral(std::span<const long double> Y, std::span<const long double> X, long double zero,
+                             long double b, long double a);
+
+  // Local root searches from `start` (roots.cpp), with f' and f'' from the handles in
+  // parameters 115 and 116 when parameter 117 is 114 (without them a search fails). Each
+  // runs inside a guard of its own: a fault, no convergence within `limit` iterations or a
+  // value that is not a number sets error = 1. Returns the last point reached; the cell
+  // holds its value from entry again.
+  // NewtonRoot: Newton on f/f', x <- x - f/(f' - f''*f/f'), until |f| <= eps at the point
+  // before the step. SecantRoot: slopes through an auxiliary point, until two points lie
+  // within eps. A value of exactly 0 is a root found.
+  long double NewtonRoot(Formula f, long double* x, int& error, int limit, long double eps,
+                         long double start);
+  long double SecantRoot(Formula f, long double* x, int& error, int limit, long double eps,
+                         long double start);
+  // All roots of f between the bounds: both solvers from the start of each of the
+  // trunc(|upper - lower|/step) cells, merged within parameter 108, accuracy parameter 103.
+  // roots[0] carries nothing; roots follow in the order found. A solver's failure counts
+  // as a root where `check` (may be null) faults. error = 1 when no root was found, when no
+  // cell fits, or when there would be more than kMaxScanCells cells.
+  void ScanRoots(Formula f, long double* x, std::vector<long double>& roots, Formula check,
+                 int& error, long double step, long double upper, long double lower);
 
  private:
   std::stop_token stop_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/tform1.h"
+#include "numeric/current_spline.h"
 #include "platform/ui_queue.h"
 
 namespace kvtf::testing {
@@ -59,6 +60,17 @@ inline ::testing::AssertionResult engine_copy_matches(const BrowsedList<long dou
   }
   return ::testing::AssertionSuccess();
 }
+
+// The current spline is process-wide: a test starts without one and gives back what it
+// found.
+class CurrentSplineKept {
+ public:
+  CurrentSplineKept() : saved_(exchange_current_spline(nullptr)) {}
+  ~CurrentSplineKept() { exchange_current_spline(std::move(saved_)); }
+
+ private:
+  std::unique_ptr<TSplain> saved_;
+};
 
 class CalcTest : public ::testing::Test {
  protected:
@@ -110,6 +122,7 @@ class CalcTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  CurrentSplineKept spline_kept;  // before the calculator: its task ends first
   RecordingHost host;
   TForm1 form{host};
 };
