@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "calc/tform1.h"
+#include "numeric/current_spline.h"
 #include "engine/interface/quorvex_lib.h"
 #include "engine/interface/utf16.h"
 #include "platform/guarded_call.h"
@@ -190,6 +191,18 @@ std::vector<PlotPoint> PlotCanvas::marks() const {
   return points;
 }
 
+// The knots of the current spline with its values there.
+std::vector<PlotPoint> PlotCanvas::spline_knots() const {
+  std::vector<PlotPoint> knots;
+  const TSplain* s = current_spline();
+  if (!s || s->last < 0) return knots;
+  for (int i = 0; i <= s->last; ++i) knots.push_back({s->knots[i], s->a0[i]});
+  const int n = s->last;
+  const long double h = s->knots[n + 1] - s->knots[n];
+  knots.push_back({s->knots[n + 1], s->a0[n] + h * (s->a1[n] + h * (s->a2[n] + h * s->a3[n]))});
+  return knots;
+}
+
 std::vector<PlotCurve> PlotCanvas::curves() const {
   std::vector<PlotCurve> out;
   for (const Curve& c : curves_)
@@ -258,6 +271,9 @@ void PlotCanvas::paintEvent(QPaintEvent*) {
   p.setBrush(text);
   for (const PlotPoint& pt : marks()) p.drawEllipse(at(pt), 3, 3);
   p.setBrush(Qt::NoBrush);
+  const QColor knot(0x94, 0x67, 0xbd);
+  p.setPen(QPen(knot, 1.5));
+  for (const PlotPoint& pt : spline_knots()) p.drawRect(QRectF(at(pt) - QPointF(3, 3), QSizeF(6, 6)));
 
   // The legend.
   double ly = metrics.height();

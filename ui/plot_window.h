@@ -74,6 +74,7 @@ class PlotCanvas : public QWidget {
   void slice();
   std::optional<long double> value(const Curve& c, long double x) const;
   std::vector<PlotPoint> marks() const;
+  std::vector<PlotPoint> spline_knots() const;
 
   TForm1& form_;
   PlotView view_;
