@@ -15,10 +15,10 @@
 
 #include "calc/calculator_windows.h"
 #include "calc/general_format.h"
+#include "calc/masked_action.h"
 #include "calc/matrix_messages.h"
 #include "calc/matrix_text.h"
 #include "numeric/math_lib.h"
-#include "platform/fpu_control.h"
 
 namespace kvtf {
 
@@ -39,19 +39,11 @@ TFLSE::TFLSE(Host& host, std::vector<long double>& keptRoots) : host_(host), kep
 
 std::span<const TFLSE::Button> TFLSE::buttons() { return kButtons; }
 
-// As in the matrix calculator: faults masked, so that an overflow shows as infinities, and
-// a system too large for the memory refused.
+// Faults masked and a system too large for the memory refused (run_masked).
 bool TFLSE::press(std::string_view caption) {
   for (const Button& b : kButtons) {
     if (b.caption == caption) {
-      const ControlWordScope masked(kLinuxDefaultControlWord);
-      try {
-        (this->*b.action)();
-      } catch (const std::bad_alloc&) {
-        fail(msg::kMemory);
-      } catch (const std::length_error&) {
-        fail(msg::kMemory);
-      }
+      run_masked([&] { (this->*b.action)(); }, [&] { fail(msg::kMemory); });
       return true;
     }
   }

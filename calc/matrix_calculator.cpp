@@ -11,11 +11,11 @@
 
 #include "calc/calculator_windows.h"
 #include "calc/general_format.h"
+#include "calc/masked_action.h"
 #include "calc/matrix_messages.h"
 #include "calc/matrix_text.h"
 #include "calc/numeric_task.h"
 #include "numeric/math_lib.h"
-#include "platform/fpu_control.h"
 
 namespace kvtf {
 
@@ -60,20 +60,11 @@ TFLSEinv::TFLSEinv(Host& host) : host_(host) {
 
 std::span<const TFLSEinv::Button> TFLSEinv::buttons() { return kButtons; }
 
-// The arithmetic runs with every x87 fault masked, whatever word the caller runs under, so
-// an overflow leaves infinities that the operations test for. A result too large for the
-// memory is refused like any other failure.
+// Faults masked and a result too large for the memory refused (run_masked).
 bool TFLSEinv::press(std::string_view caption) {
   for (const Button& b : kButtons) {
     if (b.caption == caption) {
-      const ControlWordScope masked(kLinuxDefaultControlWord);
-      try {
-        (this->*b.action)();
-      } catch (const std::bad_alloc&) {
-        fail(msg::kMemory);
-      } catch (const std::length_error&) {
-        fail(msg::kMemory);
-      }
+      run_masked([&] { (this->*b.action)(); }, [&] { fail(msg::kMemory); });
       return true;
     }
   }
