@@ -541,7 +541,7 @@ void TForm1::press(KeyId key) {
     case K::Lse: windowKey(shift[0]); return;
     case K::Spline: splineKey(shift[0]); return;
     default:
-      return;  // keys whose behaviour comes with later work
+      return;
   }
 }
 
