@@ -5,36 +5,10 @@
 #include <cstdio>
 
 #include "app/stdio_host.h"
+#include "calc/key_arguments.h"
 #include "calc/tform1.h"
 
 namespace kvtf {
-namespace {
-
-bool send_stroke(TForm1& form, const KeyStroke& stroke) {
-  form.key_down(stroke);
-  form.key_up(stroke);
-  return true;
-}
-
-bool apply(TForm1& form, const std::string& arg) {
-  if (arg.rfind("kbd:", 0) == 0) {
-    const auto stroke = key_stroke_by_name(std::string_view(arg).substr(4));
-    return stroke && send_stroke(form, *stroke);
-  }
-  if (arg.rfind("type:", 0) == 0) {
-    for (char c : std::string_view(arg).substr(5)) {
-      const auto stroke = key_stroke_for_char(c);
-      if (!stroke) return false;
-      send_stroke(form, *stroke);
-    }
-    return true;
-  }
-  const auto key = key_by_name(arg);
-  if (key) form.press(*key);
-  return key.has_value();
-}
-
-}  // namespace
 
 int run_keys(const std::vector<std::string>& args) {
   bool panel = false;
@@ -52,7 +26,7 @@ int run_keys(const std::vector<std::string>& args) {
   StdioHost host;
   TForm1 form(host);
   for (const std::string& k : keys) {
-    if (!apply(form, k)) {
+    if (!apply_key_argument(form, k)) {
       std::fprintf(stderr, "kvtf-cli keys: unknown key '%s' (see kvtf-cli keys --list)\n", k.c_str());
       return 1;
     }

@@ -78,9 +78,11 @@ bool TForm1::ComplFunc(const std::string& text, uint32_t& slot) {
   uint32_t handle = 0;
   qxCompile(utf16(text).c_str(), nullptr, &handle);
   if (handle == 0) {
+    noteFormulaError(text);
     TRLERROR();
     return false;
   }
+  if (&slot == &fMain_) formulaError_.reset();
   slot = handle;
   return true;
 }
@@ -106,6 +108,7 @@ void TForm1::evaluateFormula(int order) {
     else
       qxCompileDerivative(text.c_str(), order, &handle);
     if (handle == 0) {
+      noteFormulaError(formulaText_);
       TRLERROR();
       return;
     }
@@ -231,6 +234,7 @@ std::optional<KeyId> TForm1::EFKeyInput(const KeyStroke& s) {
   const char c = s.key == Key::Space ? ' ' : s.ch;
   if (s.ctrl) {
     if (c == 'v') InsertFuncClp();
+    if (c == 'c') copy();
     return std::nullopt;
   }
   if (s.keypad) {

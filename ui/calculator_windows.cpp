@@ -6,8 +6,10 @@
 #include "calc/calculator_windows.h"
 #include "calc/tform1.h"
 #include "calc/help_texts.h"
+#include "calc/keyboard_help.h"
 #include "ui/data_dialog.h"
 #include "ui/help_window.h"
+#include "ui/history_window.h"
 #include "ui/linear_system_dialog.h"
 #include "ui/matrix_calculator_dialog.h"
 
@@ -57,6 +59,14 @@ const std::array kWindows{
     WindowRow{window_name::kFunctionHelp,
               [](TForm1&, QWidget* parent) -> std::unique_ptr<QDialog> {
                 return plain_help_window(function_help_text(), parent);
+              }},
+    WindowRow{window_name::kHistory,
+              [](TForm1& form, QWidget* parent) -> std::unique_ptr<QDialog> {
+                return std::make_unique<HistoryWindow>(form, parent);
+              }},
+    WindowRow{window_name::kKeyboardHelp,
+              [](TForm1&, QWidget* parent) -> std::unique_ptr<QDialog> {
+                return plain_help_window(keyboard_help_text(), parent);
               }},
 };
 

@@ -3,6 +3,7 @@
 #include "ui/display_panel.h"
 
 #include <QFontDatabase>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,17 @@ QString shown_text(PanelControl control, const std::string& text) {
   QString s = QString::fromStdString(text);
   if (control == C::Stsig) s.replace(QLatin1Char('s'), QChar(0x03c3));
   return s;
+}
+
+// The text with bytes [start, start + length) underlined in red, blanks kept.
+QString marked_html(const std::string& text, int start, int length) {
+  const size_t from = size_t(start);
+  const size_t to = std::min(text.size(), from + size_t(std::max(length, 1)));
+  auto html = [](const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); };
+  return QStringLiteral("<span style=\"white-space:pre\">") + html(text.substr(0, from)) +
+         QStringLiteral("<span style=\"color:#ff5f5f; text-decoration:underline\">") +
+         html(text.substr(from, to - from)) + QStringLiteral("</span>") + html(text.substr(to)) +
+         QStringLiteral("</span>");
 }
 
 }  // namespace
@@ -131,12 +143,20 @@ QLabel* DisplayPanel::make_label(PanelControl control, const QFont& font, int ch
   return label;
 }
 
+void DisplayPanel::set_formula_mark(int start, int length) {
+  mark_start_ = start;
+  mark_length_ = length;
+}
+
 void DisplayPanel::render(const kvtf::Panel& panel) {
   for (size_t i = 0; i < kvtf::Panel::kCount; ++i) {
     const auto control = static_cast<PanelControl>(i);
     const PanelField& field = panel[control];
     QLabel* label = labels_[i];
-    const QString text = shown_text(control, field.text);
+    const bool marked = control == C::LF && mark_start_ >= 0 && size_t(mark_start_) < field.text.size();
+    const QString text = marked ? marked_html(field.text, mark_start_, mark_length_) : shown_text(control, field.text);
+    const Qt::TextFormat format = marked ? Qt::RichText : Qt::PlainText;
+    if (label->textFormat() != format) label->setTextFormat(format);
     if (label->text() != text) label->setText(text);
     const QColor colour = panel_colour(field.colour);
     if (label->palette().color(QPalette::WindowText) != colour) {

@@ -21,12 +21,16 @@ class DisplayPanel : public QFrame {
   explicit DisplayPanel(QWidget* parent = nullptr);
 
   void render(const kvtf::Panel& panel);  // qualified: QFrame has a Panel of its own
+  // Bytes [start, start + length) of the formula line are drawn marked from the next
+  // render on (the fragment of a compile error); start -1 marks nothing.
+  void set_formula_mark(int start, int length);
   QLabel* label(PanelControl control) const { return labels_[static_cast<size_t>(control)]; }
 
  private:
   QLabel* make_label(PanelControl control, const QFont& font, int chars, Qt::Alignment align);
 
   std::array<QLabel*, kvtf::Panel::kCount> labels_{};
+  int mark_start_ = -1, mark_length_ = 0;
 };
 
 }  // namespace kvtf

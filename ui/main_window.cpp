@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -52,11 +53,12 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   column->setSizeConstraint(QLayout::SetFixedSize);
   setCentralWidget(body);
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(QStringLiteral("&Keys, functions and data"), this,
-                  [this] { emit window_requested(QStringLiteral("data-help")); });
-  help->addAction(QStringLiteral("&Defining functions"), this,
-                  [this] { emit window_requested(QStringLiteral("function-help")); });
+  menus_ = add_main_menus(*this, model_);
+  status_line_ = new QLabel(this);
+  status_line_->setObjectName(QStringLiteral("StatusLine"));
+  status_line_->setTextFormat(Qt::PlainText);
+  status_line_->setAccessibleName(QStringLiteral("Status"));
+  statusBar()->addWidget(status_line_, 1);
 
   connect(keypad_, &Keypad::pressed, this, &MainWindow::press);
   connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);
@@ -76,7 +78,22 @@ KeyButton* MainWindow::button(KeyId id) const { return keypad_->button(id); }
 
 QLabel* MainWindow::label(PanelControl control) const { return panel_->label(control); }
 
-void MainWindow::render() { panel_->render(model_.panel()); }
+void MainWindow::render() {
+  const std::optional<FormulaError> error = model_.formulaError();
+  if (error && error->start >= 0)
+    panel_->set_formula_mark(error->start, error->length);
+  else
+    panel_->set_formula_mark(-1, 0);
+  panel_->render(model_.panel());
+  if (error) notice_.clear();  // the notice has been read by now
+  const QString status = error ? QString::fromStdString(error->message) : notice_;
+  if (status_line_->text() != status) status_line_->setText(status);
+}
+
+void MainWindow::show_notice(const QString& text) {
+  notice_ = text;
+  render();
+}
 
 void MainWindow::press(KeyId id) {
   model_.press(id);
@@ -92,6 +109,7 @@ void MainWindow::open_window(std::string_view name) {
   QWidget* over = QApplication::activeModalWidget();
   const std::unique_ptr<QDialog> dialog = make_calculator_window(model_, name, over ? over : this);
   if (dialog) dialog->exec();
+  render();
 }
 
 void MainWindow::fire_t1() {

@@ -10,6 +10,7 @@
 #include "calc/key_id.h"
 #include "calc/keyboard.h"
 #include "calc/panel.h"
+#include "ui/main_menus.h"
 
 class QLabel;
 
@@ -35,6 +36,11 @@ class MainWindow : public QMainWindow {
   // Shows the calculator's window `name` modally (over the dialog open now, if any).
   void open_window(std::string_view name);
 
+  const MainMenus& menus() const { return menus_; }
+  // The status line: the formula's compile error while there is one, else the notice.
+  QLabel* status_line() const { return status_line_; }
+  void show_notice(const QString& text);
+
  signals:
   // The Help menu asks for a window by name (ui/calculator_windows.h).
   void window_requested(const QString& name);
@@ -57,6 +63,9 @@ class MainWindow : public QMainWindow {
   TForm1& model_;
   DisplayPanel* panel_;
   Keypad* keypad_;
+  MainMenus menus_;
+  QLabel* status_line_;
+  QString notice_;
   QTimer t1_, t2_;
 
   // Keys held down whose button is shown pressed until they come up.
