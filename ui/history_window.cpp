@@ -2,8 +2,8 @@
 // back to the model: enterNumber for a value, the host's clipboard for copies.
 #include "ui/history_window.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,6 +54,12 @@ HistoryWindow::HistoryWindow(TForm1& form, QWidget* parent) : QDialog(parent), f
 
   connect(use_button_, &QPushButton::clicked, this, [this] { use(list_->currentRow()); });
   connect(copy, &QPushButton::clicked, this, &HistoryWindow::copy_chosen);
+  // Ctrl+C copies every chosen line, where the list alone would copy only the current one.
+  auto* copy_action = new QAction(this);
+  copy_action->setShortcut(QKeySequence::Copy);
+  copy_action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(copy_action, &QAction::triggered, this, &HistoryWindow::copy_chosen);
+  addAction(copy_action);
   connect(copy_all_button, &QPushButton::clicked, this, &HistoryWindow::copy_all);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { use(list_->row(item)); });
@@ -86,15 +92,6 @@ void HistoryWindow::copy_chosen() {
 
 void HistoryWindow::copy_all() {
   if (!form_.history().empty()) form_.host().set_clipboard_text(history_text(form_.history()));
-}
-
-void HistoryWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Copy)) {
-    copy_chosen();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 }  // namespace kvtf

@@ -27,9 +27,6 @@ class HistoryWindow : public QDialog {
   void copy_chosen();
   void copy_all();
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   TForm1& form_;
   QListWidget* list_;
