@@ -18,6 +18,7 @@
 #include "calc/key_arguments.h"
 #include "calc/key_id.h"
 #include "calc/tform1.h"
+#include "ui/app_icon.h"
 #include "ui/calculator_windows.h"
 #include "ui/main_window.h"
 #include "ui/qt_host.h"
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("kvtf"));
   QApplication::setApplicationDisplayName(QStringLiteral("KVT-F"));
   QApplication::setApplicationVersion(QStringLiteral(KVTF_VERSION));
-  QApplication::setDesktopFileName(QStringLiteral("kvtf"));
+  QApplication::setDesktopFileName(QStringLiteral("org.kvtf.kvtf"));
+  QApplication::setWindowIcon(kvtf::app_icon());
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("KVT-F scientific and programmable calculator"));
