@@ -21,6 +21,7 @@
 #include "ui/app_icon.h"
 #include "ui/calculator_windows.h"
 #include "ui/main_window.h"
+#include "ui/palettes.h"
 #include "ui/qt_host.h"
 #include "ui/session_keeper.h"
 
@@ -68,11 +69,19 @@ int main(int argc, char** argv) {
   const QCommandLineOption no_session(QStringLiteral("no-session"),
                                       QStringLiteral("Start clean and save nothing."));
   parser.addOption(no_session);
+  const QCommandLineOption palette_option(
+      QStringLiteral("palette"), QStringLiteral("light or dark instead of the system's palette (system)."),
+      QStringLiteral("NAME"), QStringLiteral("system"));
+  parser.addOption(palette_option);
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("keys"),
                                QStringLiteral("Keys to press before the screenshot."),
                                QStringLiteral("[KEY...]"));
   parser.process(app);
+  if (!kvtf::apply_palette(app, parser.value(palette_option))) {
+    qCritical("kvtf: --palette takes light, dark or system, not %s", qPrintable(parser.value(palette_option)));
+    return 1;
+  }
 
   kvtf::QtHost host;
   kvtf::TForm1 model(host);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFrame>
 #include <array>
+#include <vector>
 
 #include "calc/panel.h"
 
@@ -24,6 +25,10 @@ class DisplayPanel : public QFrame {
   // Bytes [start, start + length) of the formula line are drawn marked from the next
   // render on (the fragment of a compile error); start -1 marks nothing.
   void set_formula_mark(int start, int length);
+  // Fonts and room of every text `scale` times those of the start (at least 1), so the
+  // panel grows with the window.
+  void set_scale(qreal scale);
+  qreal scale() const { return scale_; }
   QLabel* label(PanelControl control) const { return labels_[static_cast<size_t>(control)]; }
 
  private:
@@ -31,6 +36,14 @@ class DisplayPanel : public QFrame {
 
   std::array<QLabel*, kvtf::Panel::kCount> labels_{};
   int mark_start_ = -1, mark_length_ = 0;
+  // Every label's font and least size at scale 1.
+  struct Base {
+    QLabel* label;
+    QFont font;
+    QSize least;
+  };
+  std::vector<Base> bases_;
+  qreal scale_ = 1;
 };
 
 }  // namespace kvtf

@@ -22,7 +22,6 @@
 namespace kvtf {
 namespace {
 
-const QColor kBody(0x24, 0x27, 0x2b);
 constexpr int kT1Ms = 1000;
 constexpr int kT2Ms = 100;
 
@@ -33,12 +32,10 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   setWindowTitle(QStringLiteral("Calculator"));
   setObjectName(QStringLiteral("TForm1"));
 
+  // The body takes the palette's window colour: light or dark as the system is.
   auto* body = new QWidget(this);
+  body->setObjectName(QStringLiteral("Body"));
   body->setAutoFillBackground(true);
-  QPalette pal = body->palette();
-  pal.setColor(QPalette::Window, kBody);
-  pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-  body->setPalette(pal);
 
   panel_ = new DisplayPanel(body);
   keypad_ = new Keypad(body);
@@ -48,10 +45,12 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(margin);
   column->addWidget(panel_);
-  column->addWidget(keypad_);
-  // The window takes the size its fonts ask for, so it scales with the screen's DPI.
-  column->setSizeConstraint(QLayout::SetFixedSize);
+  column->addWidget(keypad_, 1);
   setCentralWidget(body);
+  // The size the fonts ask for (so it follows the screen's scale) is the least; a larger
+  // or maximised window draws the keys and the display larger.
+  base_size_ = body->sizeHint();
+  body->setMinimumSize(base_size_);
 
   menus_ = add_main_menus(*this, model_);
   status_line_ = new QLabel(this);
@@ -64,6 +63,8 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);
 
   setFocusPolicy(Qt::StrongFocus);
+  // The window, not the first key in the Tab order, has the keyboard when it opens.
+  setFocus();
   t1_.setInterval(kT1Ms);
   connect(&t1_, &QTimer::timeout, this, &MainWindow::fire_t1);
   t2_.setSingleShot(true);
@@ -72,6 +73,12 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   t1_.start();
 
   render();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const QSize now = centralWidget()->size();
+  panel_->set_scale(std::min(qreal(now.width()) / base_size_.width(), qreal(now.height()) / base_size_.height()));
 }
 
 KeyButton* MainWindow::button(KeyId id) const { return keypad_->button(id); }

@@ -54,6 +54,7 @@ class MainWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void right_release(KeyId id);
@@ -64,6 +65,7 @@ class MainWindow : public QMainWindow {
   DisplayPanel* panel_;
   Keypad* keypad_;
   MainMenus menus_;
+  QSize base_size_;  // the body's size at scale 1
   QLabel* status_line_;
   QString notice_;
   QTimer t1_, t2_;
