@@ -89,8 +89,6 @@ int main(int argc, char** argv) {
   host.set_dialog_parent(&window);
   QObject::connect(&host, &kvtf::QtHost::ui_work_done, &window, &kvtf::MainWindow::render);
 
-  QObject::connect(&window, &kvtf::MainWindow::window_requested, &window,
-                   [&window](const QString& name) { window.open_window(name.toStdString()); });
 
   std::unique_ptr<kvtf::SessionKeeper> keeper;
   if (!parser.isSet(no_session)) {

@@ -17,7 +17,7 @@ std::string keyboard_help_text() {
          "  Enter, =           equals\n"
          "  Shift+9, Shift+0   brackets ( and )\n"
          "  Shift+6            x^y\n"
-         "  E                  DMS input; after the shift H: exponent entry (EE)\n"
+         "  E                  degrees-minutes-seconds input (from the shift H: exponent entry)\n"
          "  N                  sign change\n"
          "  A, B, C            memories A, B, C\n"
          "  Left, Right        exchange the operands\n"

@@ -41,10 +41,6 @@ class MainWindow : public QMainWindow {
   QLabel* status_line() const { return status_line_; }
   void show_notice(const QString& text);
 
- signals:
-  // The Help menu asks for a window by name (ui/calculator_windows.h).
-  void window_requested(const QString& name);
-
  public slots:
   void render();
   // A click of the key's button: the model acts, the panel is drawn again.

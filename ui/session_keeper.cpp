@@ -75,9 +75,11 @@ bool SessionKeeper::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonRelease:
+      schedule();
+      break;
     case QEvent::Resize:
     case QEvent::Move:
-      schedule();
+      if (watched == &window_) schedule();  // the window's place is saved too
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <memory>
 
 #include "calc/key_id.h"
 #include "calc/tform1.h"
@@ -30,7 +31,8 @@ class SilentHost : public Host {
 };
 
 TEST(KeyColours, ReadableInBothPalettesWithTheirMeaningsKept) {
-  const QPalette palettes[] = {QStyleFactory::create("Fusion")->standardPalette(), dark_palette()};
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  const QPalette palettes[] = {fusion->standardPalette(), dark_palette()};
   for (const QPalette& palette : palettes) {
     const bool dark = is_dark(palette);
     SCOPED_TRACE(dark ? "dark" : "light");
