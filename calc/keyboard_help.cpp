@@ -38,6 +38,8 @@ std::string keyboard_help_text() {
          "  Ctrl+C             copy the formula\n"
          "  Esc                all clear (empties the formula line)\n"
          "\n"
+         "Tab, Shift+Tab       move from key to key; Space then clicks the key reached\n"
+         "\n"
          "Mouse: the right button on a key advances the shift like F2.\n"
          "\n"
          "Menus\n"
