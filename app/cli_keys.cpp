@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "app/stdio_host.h"
-#include "calc/named_keys.h"
+#include "calc/key_arguments.h"
+#include "calc/tform1.h"
 
 namespace kvtf {
 
@@ -25,7 +26,7 @@ int run_keys(const std::vector<std::string>& args) {
   StdioHost host;
   TForm1 form(host);
   for (const std::string& k : keys) {
-    if (!press_named(form, k)) {
+    if (!apply_key_argument(form, k)) {
       std::fprintf(stderr, "kvtf-cli keys: unknown key '%s' (see kvtf-cli keys --list)\n", k.c_str());
       return 1;
     }

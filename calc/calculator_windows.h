@@ -15,5 +15,7 @@ inline constexpr std::string_view kFunction = "function";  // TFuncPC
 inline constexpr std::string_view kDataHelp = "data-help";
 inline constexpr std::string_view kFunctionHelp = "function-help";
 inline constexpr std::string_view kPlot = "plot";
+inline constexpr std::string_view kHistory = "history";
+inline constexpr std::string_view kKeyboardHelp = "keyboard-help";
 
 }  // namespace kvtf::window_name

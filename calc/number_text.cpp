@@ -34,11 +34,19 @@ std::optional<long double> read_decimal(std::string_view text) {
 std::string shortest_text(long double v) {
   auto reads_back = [v](const char* text) { return strtold_l(text, nullptr, c_locale()) == v; };
   char general[64], fixed[96];
-  int digits = 1;
-  for (; digits < 21; ++digits) {
+  // Every text of d digits is one of d + 1 digits too, so the nearest text of d + 1 digits
+  // is at least as near: whether the text reads back only turns from no to yes as the
+  // digits grow, and halving finds the fewest in five tries instead of up to twenty.
+  int low = 1, high = 21;  // the fewest lies in [low, high]; 21 always reads back
+  while (low < high) {
+    const int digits = (low + high) / 2;
     std::snprintf(general, sizeof general, "%.*Lg", digits, v);
-    if (reads_back(general)) break;
+    if (reads_back(general))
+      high = digits;
+    else
+      low = digits + 1;
   }
+  const int digits = low;
   std::snprintf(general, sizeof general, "%.*Lg", digits, v);
   if (v == 0 || !std::isfinite(v) || std::fabs(v) >= 1e21L) return general;
   const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));

@@ -432,7 +432,7 @@ void TForm1::SetFH() {
 
 // ---------------------------------------------------------------- events
 
-void TForm1::press(KeyId key) {
+void TForm1::act(KeyId key) {
   const bool afterOperator = std::exchange(lastKeyWasOperator_, false);
   const std::string shift = shiftState_;
   using K = KeyId;
@@ -552,8 +552,8 @@ void TForm1::right_release(KeyId key) {
 
 std::optional<KeyId> TForm1::key_down(const KeyStroke& stroke) {
   if (formulaLineMode() && sigmaMode_ == ' ' && stroke.key != Key::F1) return EFKeyInput(stroke);
-  if (formulaLineMode() && stroke.ctrl && stroke.key == Key::Char && stroke.ch == 'v') {
-    InsertFuncClp();
+  if (stroke.ctrl && stroke.key == Key::Char && (stroke.ch == 'c' || stroke.ch == 'v')) {
+    stroke.ch == 'c' ? copy() : paste();
     return std::nullopt;
   }
   const KeyboardAction action = map_key(stroke, shiftState_);

@@ -12,6 +12,9 @@
 
 #include "calc/browsed_list.h"
 #include "calc/formula_cells.h"
+#include "calc/formula_error.h"
+#include "calc/history.h"
+#include "calc/key_tape.h"
 #include "calc/key_id.h"
 #include "calc/keyboard.h"
 #include "calc/operator_stack.h"
@@ -24,6 +27,7 @@ namespace kvtf {
 
 class TFLSEinv;
 class TFLSE;
+struct SessionState;
 
 // What a binary operator key may undo when the next key replaces it: the registers,
 // the number entry and the operator stack.
@@ -119,12 +123,45 @@ class TForm1 : private KeyedState {
   const std::vector<std::string>& definitions() const { return definitions_; }
   void storeDefinitions(std::vector<std::string> entries);
 
+  // The results and what produced them (tform1_history.cpp).
+  const History& history() const { return history_; }
+  // A value into the display as a typed number: the operand of the next operator, or
+  // replaced by the next digit. Refused (false) in the error state, while a task runs, in
+  // formula-line mode and for a value the display cannot show.
+  bool enterNumber(long double v);
+  // Ctrl+C: the displayed value as plain text with "." (the formula in formula-line mode).
+  void copy();
+  // Ctrl+V: a number from the clipboard into the display (the error beep when it holds
+  // none); in formula-line mode the clipboard's first line becomes the formula.
+  void paste();
+
+  // The engine's message for the last formula that did not compile, while the formula line
+  // still holds the text it had then; nothing otherwise.
+  std::optional<FormulaError> formulaError() const;
+
+  // The remembered session (tform1_session.cpp): everything the user entered, and back
+  // into a calculator just made. Restoring returns what could not be taken back (a
+  // definition that no longer registers); that text is kept all the same.
+  SessionState sessionState() const;
+  std::vector<std::string> restoreSession(const SessionState& state);
+
   // Display operations.
   void OutVar(long double v);
   void ERROR();
   void TRLERROR();
 
  private:
+  // A key, and what it leaves in the history.
+  void act(KeyId key);
+  struct BeforeKey {
+    bool idle, formulaMode, newNumber, topLevel, replacing;
+    std::string shift;
+  };
+  BeforeKey beforeKey() const;
+  void noteKey(KeyId key, const BeforeKey& before);
+  bool topLevel() const;
+  void noteFormulaError(const std::string& text);
+
   // Number entry.
   long double& currentOperand() { return entryTarget_ == 'y' ? regY_ : regX_; }
   void setCurrentOperand(long double v);
@@ -309,6 +346,12 @@ class TForm1 : private KeyedState {
   };
   std::optional<Replaceable> replaceable_;
   bool lastKeyWasOperator_ = false;
+
+  History history_;
+  KeyTape tape_;  // the keys since the last result
+  // The last compile failure and the formula line at that moment.
+  std::optional<FormulaError> formulaError_;
+  std::string formulaLineAtError_;
 };
 
 }  // namespace kvtf

@@ -96,6 +96,7 @@ bool TForm1::compileSlot(uint32_t& slot, bool& stale, const std::string& text, i
   else
     qxCompileDerivative(t.c_str(), order, &handle);
   if (handle == 0) {
+    noteFormulaError(text);
     TRLERROR();
     return false;
   }
@@ -124,9 +125,11 @@ bool TForm1::ComplFunc(const std::string& text, uint32_t& slot) {
   uint32_t handle = 0;
   qxCompile(utf16(text).c_str(), nullptr, &handle);
   if (handle == 0) {
+    noteFormulaError(text);
     TRLERROR();
     return false;
   }
+  if (&slot == &fMain_) formulaError_.reset();
   slot = handle;
   return true;
 }
@@ -263,6 +266,7 @@ std::optional<KeyId> TForm1::EFKeyInput(const KeyStroke& s) {
   const char c = s.key == Key::Space ? ' ' : s.ch;
   if (s.ctrl) {
     if (c == 'v') InsertFuncClp();
+    if (c == 'c') copy();
     return std::nullopt;
   }
   if (s.keypad) {

@@ -4,13 +4,15 @@
 #include <array>
 
 #include "calc/calculator_windows.h"
-#include "calc/tform1.h"
 #include "calc/help_texts.h"
+#include "calc/keyboard_help.h"
+#include "calc/tform1.h"
 #include "ui/data_dialog.h"
 #include "ui/help_window.h"
-#include "ui/plot_window.h"
+#include "ui/history_window.h"
 #include "ui/linear_system_dialog.h"
 #include "ui/matrix_calculator_dialog.h"
+#include "ui/plot_window.h"
 
 namespace kvtf {
 namespace {
@@ -64,6 +66,14 @@ const std::array kWindows{
                 auto plot = std::make_unique<PlotWindow>(form, parent);
                 plot->canvas()->complete();  // a picture taken at once shows the whole curve
                 return plot;
+              }},
+    WindowRow{window_name::kHistory,
+              [](TForm1& form, QWidget* parent) -> std::unique_ptr<QDialog> {
+                return std::make_unique<HistoryWindow>(form, parent);
+              }},
+    WindowRow{window_name::kKeyboardHelp,
+              [](TForm1&, QWidget* parent) -> std::unique_ptr<QDialog> {
+                return plain_help_window(keyboard_help_text(), parent);
               }},
 };
 

@@ -3,6 +3,8 @@
 #include "ui/display_panel.h"
 
 #include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,48 @@ QString shown_text(PanelControl control, const std::string& text) {
   QString s = QString::fromStdString(text);
   if (control == C::Stsig) s.replace(QLatin1Char('s'), QChar(0x03c3));
   return s;
+}
+
+// What a screen reader calls each text of the panel.
+QString accessible_name(PanelControl control) {
+  switch (control) {
+    case C::StV: return QStringLiteral("Display");
+    case C::StFH: return QStringLiteral("Shift");
+    case C::Stdrg: return QStringLiteral("Angle mode");
+    case C::Stsig: return QStringLiteral("Sigma mode");
+    case C::Stbr: return QStringLiteral("Open brackets");
+    case C::ST_ST: return QStringLiteral("Stack level");
+    case C::StA: return QStringLiteral("Memory A in use");
+    case C::StB: return QStringLiteral("Memory B in use");
+    case C::StC: return QStringLiteral("Memory C in use");
+    case C::StD: return QStringLiteral("Memory D in use");
+    case C::StE: return QStringLiteral("Memory E in use");
+    case C::STF: return QStringLiteral("Memory F in use");
+    case C::STG: return QStringLiteral("Memory G in use");
+    case C::StM: return QStringLiteral("Memory M in use");
+    case C::StS: return QStringLiteral("Xs list");
+    case C::StSy: return QStringLiteral("Ys list");
+    case C::StFS: return QStringLiteral("F list");
+    case C::STFunc: return QStringLiteral("Function mode or task progress");
+    case C::StFx: return QStringLiteral("Formula");
+    case C::LF: return QStringLiteral("Formula line");
+    case C::StHrs: return QStringLiteral("Hours");
+    case C::StTime: return QStringLiteral("Clock");
+    case C::StMns: return QStringLiteral("Minutes");
+    case C::Count: break;
+  }
+  return {};
+}
+
+// The text with bytes [start, start + length) underlined in red, blanks kept.
+QString marked_html(const std::string& text, int start, int length) {
+  const size_t from = size_t(start);
+  const size_t to = std::min(text.size(), from + size_t(std::max(length, 1)));
+  auto html = [](const std::string& s) { return QString::fromStdString(s).toHtmlEscaped(); };
+  return QStringLiteral("<span style=\"white-space:pre\">") + html(text.substr(0, from)) +
+         QStringLiteral("<span style=\"color:#ff5f5f; text-decoration:underline\">") +
+         html(text.substr(from, to - from)) + QStringLiteral("</span>") + html(text.substr(to)) +
+         QStringLiteral("</span>");
 }
 
 }  // namespace
@@ -67,6 +111,7 @@ DisplayPanel::DisplayPanel(QWidget* parent) : QFrame(parent) {
   product_font.setBold(true);
   product_font.setItalic(true);
   product->setFont(product_font);
+  bases_.push_back({product, product_font, QSize()});
 
   // Top row: product, shift, angle mode, sigma, brackets, stack level, task state, clock.
   auto* status = new QHBoxLayout;
@@ -127,8 +172,29 @@ QLabel* DisplayPanel::make_label(PanelControl control, const QFont& font, int ch
   const QFontMetrics metrics(font);
   label->setMinimumWidth(metrics.horizontalAdvance(QString(chars, QLatin1Char('0'))));
   label->setMinimumHeight(metrics.height());
+  label->setAccessibleName(accessible_name(control));
+  if (control == C::StV)
+    label->setAccessibleDescription(QStringLiteral("The value or the number being typed; Ctrl+C copies it"));
   labels_[static_cast<size_t>(control)] = label;
+  bases_.push_back({label, font, label->minimumSize()});
   return label;
+}
+
+void DisplayPanel::set_scale(qreal scale) {
+  scale = std::max<qreal>(1, scale);
+  if (std::abs(scale - scale_) < 0.01) return;
+  scale_ = scale;
+  for (const Base& b : bases_) {
+    QFont f = b.font;
+    f.setPointSizeF(b.font.pointSizeF() * scale);
+    b.label->setFont(f);
+    if (!b.least.isEmpty()) b.label->setMinimumSize((QSizeF(b.least) * scale).toSize());
+  }
+}
+
+void DisplayPanel::set_formula_mark(int start, int length) {
+  mark_start_ = start;
+  mark_length_ = length;
 }
 
 void DisplayPanel::render(const kvtf::Panel& panel) {
@@ -136,7 +202,10 @@ void DisplayPanel::render(const kvtf::Panel& panel) {
     const auto control = static_cast<PanelControl>(i);
     const PanelField& field = panel[control];
     QLabel* label = labels_[i];
-    const QString text = shown_text(control, field.text);
+    const bool marked = control == C::LF && mark_start_ >= 0 && size_t(mark_start_) < field.text.size();
+    const QString text = marked ? marked_html(field.text, mark_start_, mark_length_) : shown_text(control, field.text);
+    const Qt::TextFormat format = marked ? Qt::RichText : Qt::PlainText;
+    if (label->textFormat() != format) label->setTextFormat(format);
     if (label->text() != text) label->setText(text);
     const QColor colour = panel_colour(field.colour);
     if (label->palette().color(QPalette::WindowText) != colour) {

@@ -5,25 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
-#include "ui/display_panel.h"
+#include "calc/key_speech.h"
 
 namespace kvtf {
 namespace {
 
 QString from_utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-QColor cap_colour(CapKind kind) {
-  switch (kind) {
-    case CapKind::Digit: return QColor(0x5d, 0x63, 0x6b);
-    case CapKind::Operator: return QColor(0x46, 0x4c, 0x55);
-    case CapKind::Function: return QColor(0x36, 0x3a, 0x40);
-    case CapKind::Memory: return QColor(0x2c, 0x40, 0x52);
-    case CapKind::Control: return QColor(0x6b, 0x55, 0x1c);
-    case CapKind::Clear: return QColor(0xa8, 0x44, 0x26);
-  }
-  return QColor(0x36, 0x3a, 0x40);
-}
 
 }  // namespace
 
@@ -36,9 +25,12 @@ KeyButton::KeyButton(const KeyInfo& key, CapKind cap, QWidget* parent)
       h_(from_utf8(key.h)) {
   setObjectName(QStringLiteral("SB") + from_utf8(key.name));
   setText(plain_);
-  // Keys never take the focus: the keyboard belongs to the window, and Space must not
-  // click whichever button was clicked last.
-  setFocusPolicy(Qt::NoFocus);
+  // A click never gives a key the focus: the keyboard belongs to the window, and Space must
+  // not click whichever button was clicked last. Tab reaches the keys one by one, for those
+  // who cannot use the mouse; Space then clicks the key that has the focus.
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleName(QString::fromStdString(key_accessible_name(key)));
+  setAccessibleDescription(QString::fromStdString(key_accessible_description(key)));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   QStringList tip{plain_};
   if (!f_.isEmpty()) tip << QStringLiteral("F: ") + f_;
@@ -47,18 +39,27 @@ KeyButton::KeyButton(const KeyInfo& key, CapKind cap, QWidget* parent)
   cell_ = face_size();
 }
 
-QFont KeyButton::cap_font() const {
+QFont KeyButton::cap_font(qreal scale) const {
   QFont f = font();
-  f.setPointSizeF(f.pointSizeF() * 1.1);
+  f.setPointSizeF(f.pointSizeF() * 1.1 * scale);
   f.setBold(true);
   return f;
 }
 
-QFont KeyButton::legend_font() const {
+QFont KeyButton::legend_font(qreal scale) const {
   QFont f = font();
-  f.setPointSizeF(f.pointSizeF() * 0.8);
+  f.setPointSizeF(f.pointSizeF() * 0.8 * scale);
   f.setBold(true);
   return f;
+}
+
+// How much larger than its cells the key is drawn: the same for every key of a grid that
+// grew, whether it spans one cell or two.
+qreal KeyButton::scale() const {
+  if (cell_.isEmpty()) return 1;
+  const qreal across = qreal(width()) / (cell_.width() * span_.width());
+  const qreal down = qreal(height()) / (cell_.height() * span_.height());
+  return std::clamp(std::min(across, down), 1.0, 6.0);
 }
 
 QSize KeyButton::face_size() const {
@@ -80,32 +81,44 @@ void KeyButton::set_cell_size(QSize size) {
 void KeyButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QFont legend = legend_font();
+  const qreal s = scale();
+  const QFont legend = legend_font(s);
+  const QFont face = cap_font(s);
   const int legend_height = QFontMetrics(legend).height();
-  const QRectF cap = QRectF(rect()).adjusted(1.5, legend_height + 0.5, -1.5, -1.5);
-  const qreal radius = QFontMetrics(cap_font()).height() / 5.0;  // the same on tall and wide caps
+  const qreal inset = 1.5 * s;
+  const QRectF cap = QRectF(rect()).adjusted(inset, legend_height + 0.5, -inset, -inset);
+  const qreal radius = QFontMetrics(face).height() / 5.0;  // the same on tall and wide caps
 
-  QColor base = cap_colour(cap_);
-  if (isDown()) base = base.darker(150);
+  // The palette decides light or dark; the kinds keep their hues in both.
+  const bool dark = is_dark(palette());
+  const KeyColours colours = key_colours(cap_, dark);
+  QColor base = colours.cap;
+  if (isDown()) base = base.darker(dark ? 150 : 120);
   QLinearGradient shade(cap.topLeft(), cap.bottomLeft());
-  shade.setColorAt(0, base.lighter(isDown() ? 100 : 125));
+  shade.setColorAt(0, base.lighter(isDown() ? 100 : dark ? 125 : 104));
   shade.setColorAt(1, base);
-  p.setPen(QPen(base.darker(170), 1));
+  p.setPen(QPen(base.darker(dark ? 170 : 135), 1));
   p.setBrush(shade);
   p.drawRoundedRect(cap, radius, radius);
+  if (hasFocus()) {
+    // Reached with Tab: the ring shows which key Space clicks.
+    p.setPen(QPen(palette().color(QPalette::Highlight), std::max(2.0, s * 1.5)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(cap.adjusted(1, 1, -1, -1), radius, radius);
+  }
 
-  p.setFont(cap_font());
-  p.setPen(isDown() ? QColor(0xc8, 0xc8, 0xc8) : QColor(Qt::white));
+  p.setFont(face);
+  p.setPen(isDown() ? colours.text.darker(dark ? 115 : 100) : colours.text);
   p.drawText(cap.translated(0, isDown() ? 1 : 0), Qt::AlignCenter, plain_);
 
-  const QRectF legends(2, 0, width() - 4, legend_height);
+  const QRectF legends(2 * s, 0, width() - 4 * s, legend_height);
   p.setFont(legend);
   if (!f_.isEmpty()) {
-    p.setPen(panel_colour(PanelColour::Red));
+    p.setPen(colours.f_legend);
     p.drawText(legends, Qt::AlignLeft | Qt::AlignVCenter, f_);
   }
   if (!h_.isEmpty()) {
-    p.setPen(panel_colour(PanelColour::Yellow));
+    p.setPen(colours.h_legend);
     p.drawText(legends, Qt::AlignRight | Qt::AlignVCenter, h_);
   }
 }

@@ -5,11 +5,9 @@
 #include <QAbstractButton>
 
 #include "calc/key_id.h"
+#include "ui/key_colours.h"
 
 namespace kvtf {
-
-// The cap colours group the keys by kind.
-enum class CapKind { Digit, Operator, Function, Memory, Control, Clear };
 
 class KeyButton : public QAbstractButton {
   Q_OBJECT
@@ -21,9 +19,11 @@ class KeyButton : public QAbstractButton {
   const KeyInfo& key() const { return key_; }
 
   // The smallest size that shows all three meanings; the keypad gives every key the
-  // largest of these so the grid stays even.
+  // largest of these so the grid stays even. A larger key draws its texts larger.
   QSize face_size() const;
   void set_cell_size(QSize size);
+  // The cells of the keypad's grid the key covers, across and down.
+  void set_span(int across, int down) { span_ = QSize(across, down); }
 
   QSize sizeHint() const override { return cell_; }
   QSize minimumSizeHint() const override { return cell_; }
@@ -37,13 +37,15 @@ class KeyButton : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QFont cap_font() const;
-  QFont legend_font() const;
+  QFont cap_font(qreal scale = 1) const;
+  QFont legend_font(qreal scale = 1) const;
+  qreal scale() const;
 
   const KeyInfo& key_;
   CapKind cap_;
   QString plain_, f_, h_;
   QSize cell_;
+  QSize span_{1, 1};
 };
 
 }  // namespace kvtf

@@ -95,6 +95,7 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent) {
     cell = cell.expandedTo(button->face_size());
     if (place) {
       grid->addWidget(button, place->row, place->col, place->rows, place->cols);
+      button->set_span(place->cols, place->rows);
     } else {
       grid->addWidget(button, kPlanRows + extra / kColumns, extra % kColumns);
       ++extra;

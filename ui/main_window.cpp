@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,7 +23,6 @@
 namespace kvtf {
 namespace {
 
-const QColor kBody(0x24, 0x27, 0x2b);
 constexpr int kT1Ms = 1000;
 constexpr int kT2Ms = 100;
 
@@ -33,12 +33,10 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   setWindowTitle(QStringLiteral("Calculator"));
   setObjectName(QStringLiteral("TForm1"));
 
+  // The body takes the palette's window colour: light or dark as the system is.
   auto* body = new QWidget(this);
+  body->setObjectName(QStringLiteral("Body"));
   body->setAutoFillBackground(true);
-  QPalette pal = body->palette();
-  pal.setColor(QPalette::Window, kBody);
-  pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
-  body->setPalette(pal);
 
   panel_ = new DisplayPanel(body);
   keypad_ = new Keypad(body);
@@ -48,24 +46,26 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(margin);
   column->addWidget(panel_);
-  column->addWidget(keypad_);
-  // The window takes the size its fonts ask for, so it scales with the screen's DPI.
-  column->setSizeConstraint(QLayout::SetFixedSize);
+  column->addWidget(keypad_, 1);
   setCentralWidget(body);
+  // The size the fonts ask for (so it follows the screen's scale) is the least; a larger
+  // or maximised window draws the keys and the display larger.
+  base_size_ = body->sizeHint();
+  body->setMinimumSize(base_size_);
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  QAction* plot = view->addAction(QStringLiteral("&Plot"), this, &MainWindow::open_plot);
-  plot->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(QStringLiteral("&Keys, functions and data"), this,
-                  [this] { emit window_requested(QStringLiteral("data-help")); });
-  help->addAction(QStringLiteral("&Defining functions"), this,
-                  [this] { emit window_requested(QStringLiteral("function-help")); });
+  menus_ = add_main_menus(*this, model_);
+  status_line_ = new QLabel(this);
+  status_line_->setObjectName(QStringLiteral("StatusLine"));
+  status_line_->setTextFormat(Qt::PlainText);
+  status_line_->setAccessibleName(QStringLiteral("Status"));
+  statusBar()->addWidget(status_line_, 1);
 
   connect(keypad_, &Keypad::pressed, this, &MainWindow::press);
   connect(keypad_, &Keypad::right_released, this, &MainWindow::right_release);
 
   setFocusPolicy(Qt::StrongFocus);
+  // The window, not the first key in the Tab order, has the keyboard when it opens.
+  setFocus();
   t1_.setInterval(kT1Ms);
   connect(&t1_, &QTimer::timeout, this, &MainWindow::fire_t1);
   t2_.setSingleShot(true);
@@ -76,13 +76,27 @@ MainWindow::MainWindow(TForm1& model, QWidget* parent)
   render();
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const QSize now = centralWidget()->size();
+  panel_->set_scale(std::min(qreal(now.width()) / base_size_.width(), qreal(now.height()) / base_size_.height()));
+}
+
 KeyButton* MainWindow::button(KeyId id) const { return keypad_->button(id); }
 
 QLabel* MainWindow::label(PanelControl control) const { return panel_->label(control); }
 
 void MainWindow::render() {
+  const std::optional<FormulaError> error = model_.formulaError();
+  if (error && error->start >= 0)
+    panel_->set_formula_mark(error->start, error->length);
+  else
+    panel_->set_formula_mark(-1, 0);
   panel_->render(model_.panel());
   if (plot_) plot_->canvas()->follow();
+  if (error) notice_.clear();  // the notice has been read by now
+  const QString status = error ? QString::fromStdString(error->message) : notice_;
+  if (status_line_->text() != status) status_line_->setText(status);
 }
 
 void MainWindow::open_plot() {
@@ -93,6 +107,11 @@ void MainWindow::open_plot() {
   plot_->show();
   plot_->raise();
   plot_->activateWindow();
+}
+
+void MainWindow::show_notice(const QString& text) {
+  notice_ = text;
+  render();
 }
 
 void MainWindow::press(KeyId id) {
@@ -109,6 +128,7 @@ void MainWindow::open_window(std::string_view name) {
   QWidget* over = QApplication::activeModalWidget();
   const std::unique_ptr<QDialog> dialog = make_calculator_window(model_, name, over ? over : this);
   if (dialog) dialog->exec();
+  render();
 }
 
 void MainWindow::fire_t1() {

@@ -11,6 +11,7 @@
 #include "calc/key_id.h"
 #include "calc/keyboard.h"
 #include "calc/panel.h"
+#include "ui/main_menus.h"
 
 class QLabel;
 
@@ -39,9 +40,10 @@ class MainWindow : public QMainWindow {
   // The plot window, opened beside the calculator (one at a time); it follows the formula.
   void open_plot();
 
- signals:
-  // The Help menu asks for a window by name (ui/calculator_windows.h).
-  void window_requested(const QString& name);
+  const MainMenus& menus() const { return menus_; }
+  // The status line: the formula's compile error while there is one, else the notice.
+  QLabel* status_line() const { return status_line_; }
+  void show_notice(const QString& text);
 
  public slots:
   void render();
@@ -52,6 +54,7 @@ class MainWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void right_release(KeyId id);
@@ -62,6 +65,10 @@ class MainWindow : public QMainWindow {
   QPointer<PlotWindow> plot_;
   DisplayPanel* panel_;
   Keypad* keypad_;
+  MainMenus menus_;
+  QSize base_size_;  // the body's size at scale 1
+  QLabel* status_line_;
+  QString notice_;
   QTimer t1_, t2_;
 
   // Keys held down whose button is shown pressed until they come up.

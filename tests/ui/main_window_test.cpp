@@ -236,7 +236,7 @@ TEST(Screenshot, WritesTheMainWindowAsPng) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   kvtf.setProcessEnvironment(env);
-  kvtf.start(QStringLiteral(KVTF_EXECUTABLE), {QStringLiteral("--screenshot"), file});
+  kvtf.start(QStringLiteral(KVTF_EXECUTABLE), {QStringLiteral("--no-session"), QStringLiteral("--screenshot"), file});
   ASSERT_TRUE(kvtf.waitForFinished(60000)) << kvtf.errorString().toStdString();
   EXPECT_EQ(kvtf.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(kvtf.exitCode(), 0) << kvtf.readAllStandardError().toStdString();

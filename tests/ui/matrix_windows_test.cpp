@@ -210,7 +210,8 @@ QImage screenshot(const QStringList& args, int* exit_code, QString* errors) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   kvtf.setProcessEnvironment(env);
-  kvtf.start(QStringLiteral(KVTF_EXECUTABLE), QStringList{QStringLiteral("--screenshot"), file} + args);
+  kvtf.start(QStringLiteral(KVTF_EXECUTABLE),
+             QStringList{QStringLiteral("--no-session"), QStringLiteral("--screenshot"), file} + args);
   kvtf.waitForFinished(60000);
   *exit_code = kvtf.exitCode();
   *errors = QString::fromUtf8(kvtf.readAllStandardError());

@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "calc/named_keys.h"
+#include "calc/key_arguments.h"
 #include "calc/tform1.h"
 #include "ui/main_window.h"
 #include "ui/plot_window.h"
@@ -19,7 +19,7 @@ namespace kvtf {
 namespace {
 
 void keys(TForm1& form, std::initializer_list<const char*> names) {
-  for (const char* n : names) ASSERT_TRUE(press_named(form, n)) << n;
+  for (const char* n : names) ASSERT_TRUE(apply_key_argument(form, n)) << n;
 }
 
 // Whether the curve's colour is drawn within two pixels of the point.
