@@ -161,6 +161,8 @@ class TForm1 : private KeyedState {
   void noteKey(KeyId key, const BeforeKey& before);
   bool topLevel() const;
   void noteFormulaError(const std::string& text);
+  // A task's result: a history line of its own, and the value as the operand on the tape.
+  void noteTaskResult(const std::string& text, long double value);
 
   // Number entry.
   long double& currentOperand() { return entryTarget_ == 'y' ? regY_ : regX_; }
@@ -328,6 +330,7 @@ class TForm1 : private KeyedState {
   std::unique_ptr<TThFortFunc> worker_;
   std::vector<uint32_t> taskHelpers_;
   char taskTarget_ = 'x';
+  std::string taskName_;
   uint64_t taskGeneration_ = 0;
   // The open matrix windows (locals of openWindow) and the roots the linear-system window
   // keeps between openings.

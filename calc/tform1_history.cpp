@@ -103,9 +103,9 @@ void TForm1::noteKey(KeyId key, const BeforeKey& b) {
     return;
   }
   if (!b.idle || b.formulaMode || formulaLineMode()) return;  // ignored, or formula text
-  if (errorState_ || workerBusy_) {
-    // An error ends the sequence; a task's result arrives later, on its own.
-    tape_.clear();
+  if (workerBusy_) return;  // the task's result comes later (noteTaskResult)
+  if (errorState_) {
+    tape_.clear();  // an error ends the sequence
     return;
   }
   switch (key) {
@@ -137,6 +137,13 @@ void TForm1::noteKey(KeyId key, const BeforeKey& b) {
     return;
   }
   tape_.key(m, b.replacing && binary_operator(key, b.shift));
+}
+
+void TForm1::noteTaskResult(const std::string& text, long double value) {
+  history_.add({text, value});
+  if (topLevel()) tape_.clear();
+  tape_.typing(history_value_text(value));
+  tape_.end_number();
 }
 
 // ---------------------------------------------------------------- values back in

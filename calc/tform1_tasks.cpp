@@ -201,6 +201,7 @@ void TForm1::StartTask(TaskInput input) {
   TMathLib::progress.store(0, std::memory_order_relaxed);
   workerBusy_ = true;
   taskTarget_ = entryTarget_;
+  taskName_ = input.name;
   panel_.set(C::StV, "CALCULATION");
   const uint64_t generation = ++taskGeneration_;
   const std::weak_ptr<int> alive = alive_;
@@ -221,13 +222,18 @@ void TForm1::finishTask(const TaskOutcome& outcome, uint64_t generation) {
   freeTaskHelpers();
   panel_.set_colour(C::StV, PanelColour::Aqua);
   if (outcome.kind == TaskOutcome::Kind::Failed) {
+    tape_.clear();  // a failed task ends the sequence
     ERROR();
   } else if (outcome.kind != TaskOutcome::Kind::Stopped) {
+    // The history tells the task and the formula; a list result says where it went.
+    std::string entry = taskName_ + " of " + (formulaText_.empty() ? std::string("F") : formulaText_);
     if (outcome.kind == TaskOutcome::Kind::List) {
       // The list replaces Xs from element 0, the cursor at its start.
       storeDataList(false, outcome.list, 0);
+      entry += ": " + std::to_string(xsList_.count()) + " to Xs";
     }
     const long double v = outcome.value;
+    noteTaskResult(entry, v);
     cells_.x = v;
     if (taskTarget_ != 'x') {
       regY_ = v;

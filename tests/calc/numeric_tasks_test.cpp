@@ -91,6 +91,13 @@ TEST_F(NumericTasks, TheResultReplacesTheCurrentOperand) {
   wait_for_task();
   keys("=");
   EXPECT_EQ(display(), "10.");
+  // The history has the task with its formula and its value, and the sum it took part in.
+  const auto& entries = form.history().entries();
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries[entries.size() - 2].text, "INTEGRAL1 of x^2");
+  EXPECT_NEAR(static_cast<double>(entries[entries.size() - 2].value), 9, 1e-15);
+  EXPECT_EQ(entries.back().text, "1 + 9 =");
+  EXPECT_NEAR(static_cast<double>(entries.back().value), 10, 1e-15);
 }
 
 TEST_F(NumericTasks, VariablesKeepTheirValues) {
