@@ -30,3 +30,17 @@ class MedianReporter : public benchmark::ConsoleReporter {
  private:
   std::set<std::string> medians_;
 };
+
+// Runs the registered benchmarks, then `summary` over the ns per call of each (the
+// benchmarks report microseconds).
+template <class Summary>
+int run_with_summary(int& argc, char** argv, Summary summary) {
+  benchmark::Initialize(&argc, argv);
+  MedianReporter collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  std::map<std::string, double> ns;
+  for (const auto& [name, us] : collector.times) ns[name] = us * 1000;
+  summary(ns);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -214,13 +214,5 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  MedianReporter collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  // The reporter keeps microseconds per call.
-  std::map<std::string, double> ns;
-  for (const auto& [name, us] : collector.times) ns[name] = us * 1000;
-  print_summary(ns);
-  benchmark::Shutdown();
-  return 0;
+  return run_with_summary(argc, argv, print_summary);
 }

@@ -241,12 +241,5 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("SplineBuild/100000/ascending", spline_build)->Arg(0)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SplineBuild/100000/descending", spline_build)->Arg(1)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  MedianReporter collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  std::map<std::string, double> ns;
-  for (const auto& [name, us] : collector.times) ns[name] = us * 1000;
-  print_summary(ns);
-  benchmark::Shutdown();
-  return 0;
+  return run_with_summary(argc, argv, print_summary);
 }

@@ -8,6 +8,7 @@
 // calls); no root is a failure, and so is a list of more than kMaxListResults elements
 // (element 0 included; for maxima and minima the points kept, which have no element 0).
 #include <cmath>
+#include <optional>
 
 #include "calc/numeric_task.h"
 #include "platform/guarded_call.h"
@@ -28,31 +29,28 @@ long double scan_step(long double pf) {
 
 long double handle_value(Formula f) { return static_cast<long double>(reinterpret_cast<uintptr_t>(f)); }
 
-// A fault while f'' is evaluated counts as a value that is not >= 0, as a NaN would.
-bool curves_down(const TaskInput& in, long double at) {
-  long double v;
+// f'' at a stationary point; nothing when it faults.
+std::optional<long double> curvature_at(const TaskInput& in, long double at) {
   try {
-    v = guarded([&] {
+    return guarded([&] {
       in.cells->x = at;
       return in.curvature();
     });
   } catch (const Fault&) {
-    return true;
+    return std::nullopt;
   }
-  return !(v >= 0);  // compared outside the guard: a NaN is no fault here
+}
+
+// A fault while f'' is evaluated counts as a value that is not >= 0, as a NaN would (the
+// comparisons run outside the guard: a NaN is no fault there).
+bool curves_down(const TaskInput& in, long double at) {
+  const auto v = curvature_at(in, at);
+  return !v || !(*v >= 0);
 }
 
 bool curves_up(const TaskInput& in, long double at) {
-  long double v;
-  try {
-    v = guarded([&] {
-      in.cells->x = at;
-      return in.curvature();
-    });
-  } catch (const Fault&) {
-    return false;
-  }
-  return v > 0;
+  const auto v = curvature_at(in, at);
+  return v && *v > 0;
 }
 
 }  // namespace
