@@ -79,10 +79,11 @@ class BrowsedList {
 
   void end_browsing() { browsing_ = false; }
 
-  // The whole list replaced by `values` (at most kCapacity), the cursor at `cursor`.
-  void assign(std::span<const T> values, int cursor) {
+  // The whole list replaced by `values` (at most kCapacity), the cursor at `cursor`, or on
+  // the last element when none is given.
+  void assign(std::span<const T> values, std::optional<int> cursor = std::nullopt) {
     items_.assign(values.begin(), values.begin() + std::min<std::size_t>(values.size(), kCapacity));
-    cursor_ = cursor;
+    cursor_ = cursor.value_or(count() - 1);
     browsing_ = false;
   }
 

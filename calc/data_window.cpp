@@ -9,17 +9,6 @@ namespace {
 
 constexpr std::string_view kMemoNames[] = {"F", "Xs", "Ys"};
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  for (std::string& line : lines)
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-  return lines;
-}
-
 // Values in the shortest text that reads back to the same value, so that opening the window
 // and pressing Save changes nothing.
 template <class Values>
@@ -40,6 +29,17 @@ TFdata::TFdata(TForm1& form, Host& host) : form_(form), host_(host) {
 
 void TFdata::caretAt(Memo memo, int line) {
   labels_[static_cast<int>(memo)] = std::string(kMemoNames[static_cast<int>(memo)]) + "[" + std::to_string(line) + "]";
+}
+
+std::vector<std::string> TFdata::Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  for (std::string& line : lines)
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  return lines;
 }
 
 std::string TFdata::DeleteSpace(std::string_view text) {
@@ -75,7 +75,7 @@ void TFdata::saveList(Memo memo) {
   std::vector<std::string> texts;
   std::vector<long double> values;
   int stored = 0, dropped = 0;
-  const std::vector<std::string> lines = lines_of(text(memo));
+  const std::vector<std::string> lines = Lines(text(memo));
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string line = memo == Memo::F ? DeleteSpace(lines[i]) : XchPoint(DeleteSpace(lines[i]));
     if (line.empty()) continue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/tform1.h"
 #include "platform/host.h"
@@ -32,6 +33,8 @@ class TFdata {
 
   void Save();
 
+  // The lines of a memo text ("\n" or "\r\n" between them; no line after a final break).
+  static std::vector<std::string> Lines(const std::string& text);
   // The text with every blank removed, and with every "," turned into ".".
   static std::string DeleteSpace(std::string_view text);
   static std::string XchPoint(std::string_view text);

@@ -13,14 +13,7 @@ TFuncPC::TFuncPC(TForm1& form, Host& host) : form_(form), host_(host) {
 
 void TFuncPC::Save() {
   std::vector<std::string> entries;
-  size_t start = 0;
-  for (size_t end; start < MA.size(); start = end + 1) {
-    end = MA.find('\n', start);
-    if (end == std::string::npos) end = MA.size();
-    std::string line = TFdata::DeleteSpace(MA.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    entries.push_back(std::move(line));
-  }
+  for (const std::string& line : TFdata::Lines(MA)) entries.push_back(TFdata::DeleteSpace(line));
   for (std::string& entry : entries) {
     if (entry.empty()) continue;
     const size_t eq = entry.find('=');

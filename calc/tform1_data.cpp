@@ -1,7 +1,6 @@
 // What the data and function windows store into the calculator: the F list and the
 // formula line, the Xs and Ys lists with their indicators and engine copies, and the
 // definition list, after which the formula is compiled again.
-#include <algorithm>
 #include <string>
 
 #include "calc/tform1.h"
@@ -11,7 +10,7 @@ namespace kvtf {
 using C = PanelControl;
 
 void TForm1::storeFormulaList(const std::vector<std::string>& texts) {
-  fList_.assign(texts, static_cast<int>(std::min<size_t>(texts.size(), BrowsedList<std::string>::kCapacity)) - 1);
+  fList_.assign(texts);
   formulaText_ = fList_.empty() ? std::string() : fList_[0];
   formulaCursor_ = static_cast<int>(formulaText_.size());
   staleMain_ = staleD1_ = staleD2_ = staleD3_ = true;
@@ -29,8 +28,7 @@ void TForm1::storeFormulaList(const std::vector<std::string>& texts) {
 }
 
 void TForm1::storeDataList(bool ys, std::span<const long double> values, std::optional<int> cursor) {
-  const int count = static_cast<int>(std::min<size_t>(values.size(), BrowsedList<long double>::kCapacity));
-  dataList(ys).assign(values, cursor.value_or(count - 1));
+  dataList(ys).assign(values, cursor);
   if (dataList(ys).empty())
     panel_.set(ys ? C::StSy : C::StS, "  ");
   else

@@ -2,8 +2,6 @@
 // formula line, the definitions, the angle mode and the history out, and back into a
 // calculator just made. The formula is compiled when it is first used, so a formula that
 // no longer compiles shows its error then, not at start.
-#include <algorithm>
-
 #include "calc/function_definition.h"
 #include "calc/session_state.h"
 #include "calc/tform1.h"
@@ -75,7 +73,7 @@ std::vector<std::string> TForm1::restoreSession(const SessionState& s) {
   for (const std::string& d : register_definitions(s.definitions)) problems.push_back("Syntax error \"" + d + "\"");
   definitions_ = s.definitions;
 
-  fList_.assign(s.formulas, static_cast<int>(std::min<size_t>(s.formulas.size(), BrowsedList<std::string>::kCapacity)) - 1);
+  fList_.assign(s.formulas);
   formulaText_ = s.formula;
   formulaCursor_ = static_cast<int>(formulaText_.size());
   FreeFunc(fMain_);

@@ -178,25 +178,13 @@ bool define_by_formula(InterfaceState& s, const std::string& text, const Functio
 
   s.clear_errors();
   uint32_t handle = 0;
-  try {
-    handle = s.engine.compile(renamed);
-  } catch (const ESyntaxError& e) {
-    // The fragment in the body's own words, not the parameters' internal names.
-    std::string fragment = e.fragment();
+  // The fragment of a syntax error in the body's own words, not the parameters' internal names.
+  const auto as_typed = [&](std::string fragment) {
     for (const auto& [internal, typed] : internal_names)
       for (size_t at; (at = fragment.find(internal)) != std::string::npos;) fragment.replace(at, internal.size(), typed);
-    s.fail(e.code(), fragment);
-    return false;
-  } catch (const std::bad_alloc&) {
-    s.fail_internal(kErrOutOfMemory);
-    return false;
-  } catch (const Fault& e) {
-    s.fail_internal(internal_error_code(e));
-    return false;
-  } catch (...) {
-    s.fail(kErrInternal, renamed);
-    return false;
-  }
+    return fragment;
+  };
+  if (!report_engine_errors(s, renamed, [&] { handle = s.engine.compile(renamed); }, as_typed)) return false;
   const TCompFunc* compiled = s.engine.find(handle);
   out.routine = handle;
   out.extra_depth = compiled->stats.overflow == 3 ? -1 : compiled->stats.depth_reached;

@@ -49,18 +49,10 @@ void QX_STDCALL qxLevelsText(const char16_t* text, std::u16string* out) {
     std::string compact;
     for (char c : to_utf8(text))
       if (c != ' ') compact += c;
-    try {
+    report_engine_errors(s, compact, [&] {
       const Levels l = s.engine.levels(compact);
       if (out) *out = to_utf16(describe_levels(l.levels, s.engine.table, s.engine.names));
-    } catch (const ESyntaxError& e) {
-      s.fail(e.code(), e.fragment());
-    } catch (const std::bad_alloc&) {
-      s.fail_internal(kErrOutOfMemory);
-    } catch (const Fault& e) {
-      s.fail_internal(internal_error_code(e));
-    } catch (...) {
-      s.fail(kErrInternal, compact);
-    }
+    });
   } catch (...) {
   }
 }

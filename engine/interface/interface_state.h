@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/diff/differentiator.h"
 #include "engine/frontend/build_levels.h"
+#include "engine/frontend/engine_errors.h"
 #include "engine/interface/engine.h"
 #include "engine/interface/quorvex_lib.h"
+#include "platform/guarded_call.h"
 
 namespace kvtf::engine {
 
@@ -50,6 +54,27 @@ struct InterfaceState {
 
 InterfaceState& interface_state();
 
+// Runs `work` (a compile, or the levels of a formula) and turns what it raises into the
+// engine's codes: a syntax error with its fragment (passed through `fragment`), a fault of a
+// constant evaluated while compiling, a lack of memory, and any other failure of the engine
+// itself as INTERNAL ERROR with `text`, never as one of those. True when `work` returned.
+template <class Work, class Fragment = std::identity>
+bool report_engine_errors(InterfaceState& s, const std::string& text, Work work, Fragment fragment = {}) {
+  try {
+    work();
+    return true;
+  } catch (const ESyntaxError& e) {
+    s.fail(e.code(), fragment(e.fragment()));
+  } catch (const std::bad_alloc&) {
+    s.fail_internal(kErrOutOfMemory);
+  } catch (const Fault& e) {
+    s.fail_internal(internal_error_code(e));
+  } catch (...) {
+    s.fail(kErrInternal, text);
+  }
+  return false;
+}
+
 // The alias names the engine adds to built-in rows when it starts: (row, alias).
 struct StartupAlias {
   int32_t row;
@@ -66,7 +91,3 @@ namespace kvtf {
 // Adds "diff1".."diff4" and "diffn" to the function table (once, at start-up).
 void register_numeric_derivatives();
 }  // namespace kvtf
-
-namespace kvtf::engine {
-
-}  // namespace kvtf::engine

@@ -43,25 +43,14 @@ ResultDescriptor convert(const TypeDescriptor* d) {
   return r;
 }
 
-// Runs a compile and turns what it raises into the engine's codes: the user's mistakes,
-// the faults of constants evaluated while compiling, a lack of memory, and any other
-// failure of the engine itself as INTERNAL ERROR with the formula, never as one of those.
+// A compile with its failures in the engine's codes (report_engine_errors); 0 on failure.
 uint32_t guarded_compile(InterfaceState& s, const std::string& text, const ResultDescriptor& result,
                          const PackageDescriptors* package) {
   s.clear_errors();
   s.diff.clear_errors();  // a differentiation error must not outlive the next compile
-  try {
-    return s.engine.compile(text, result, package);
-  } catch (const ESyntaxError& e) {
-    s.fail(e.code(), e.fragment());
-  } catch (const std::bad_alloc&) {
-    s.fail_internal(kErrOutOfMemory);
-  } catch (const Fault& e) {
-    s.fail_internal(internal_error_code(e));
-  } catch (...) {
-    s.fail(kErrInternal, text);
-  }
-  return 0;
+  uint32_t handle = 0;
+  report_engine_errors(s, text, [&] { handle = s.engine.compile(text, result, package); });
+  return handle;
 }
 
 void compile_package(InterfaceState& s) {

@@ -16,20 +16,10 @@
 #include "ui/key_button.h"
 #include "ui/main_window.h"
 #include "ui/calculator_windows.h"
+#include "tests/ui/test_host.h"
 
 namespace kvtf {
 namespace {
-
-class RecordingHost : public Host {
- public:
-  void message_box(std::string_view, std::string_view text) override { messages.emplace_back(text); }
-  void error_beep() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  void set_clipboard_text(std::string_view) override {}
-  void post_to_ui(std::function<void()> work) override { work(); }
-  void open_window(std::string_view name) override { windows.emplace_back(name); }
-  std::vector<std::string> messages, windows;
-};
 
 template <class T>
 T* child(QWidget& parent, const char* name) {
@@ -39,7 +29,7 @@ T* child(QWidget& parent, const char* name) {
 }
 
 TEST(DataDialog, SavesTheMemosAndReportsWhatIsNotANumber) {
-  RecordingHost host;
+  TestHost host;
   TForm1 model(host);
   MainWindow window(model);
   QTest::mouseClick(window.findChild<KeyButton*>("SB4"), Qt::LeftButton);

@@ -17,18 +17,10 @@
 #include "ui/key_colours.h"
 #include "ui/main_window.h"
 #include "ui/palettes.h"
+#include "tests/ui/test_host.h"
 
 namespace kvtf {
 namespace {
-
-class SilentHost : public Host {
- public:
-  void message_box(std::string_view, std::string_view) override {}
-  void error_beep() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  void set_clipboard_text(std::string_view) override {}
-  void post_to_ui(std::function<void()> work) override { work(); }
-};
 
 TEST(KeyColours, ReadableInBothPalettesWithTheirMeaningsKept) {
   const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
@@ -59,7 +51,7 @@ class LookTest : public ::testing::Test {
     window_.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window_));
   }
-  SilentHost host_;
+  TestHost host_;
   TForm1 model_;
   MainWindow window_;
 };

@@ -15,6 +15,7 @@
 #include "ui/display_panel.h"
 #include "ui/key_button.h"
 #include "ui/main_window.h"
+#include "tests/ui/test_host.h"
 
 // Readable failure messages for QString comparisons.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -23,19 +24,6 @@ namespace kvtf {
 namespace {
 
 const QString kEnDash(QChar(0x2013));
-
-class SilentHost : public Host {
- public:
-  void message_box(std::string_view, std::string_view text) override { messages.emplace_back(text); }
-  void error_beep() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  void set_clipboard_text(std::string_view) override {}
-  // Later, on the UI thread, as the real host does.
-  void post_to_ui(std::function<void()> work) override {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-  }
-  std::vector<std::string> messages;
-};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -69,7 +57,7 @@ class MainWindowTest : public ::testing::Test {
     return l ? l->palette().color(QPalette::WindowText) : QColor();
   }
 
-  SilentHost host_;
+  TestHost host_;
   TForm1 model_;
   MainWindow window_;
 };

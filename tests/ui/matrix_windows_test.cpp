@@ -24,32 +24,12 @@
 #include "ui/key_button.h"
 #include "ui/linear_system_dialog.h"
 #include "ui/main_window.h"
+#include "tests/ui/test_host.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kvtf {
 namespace {
-
-// Message boxes are recorded instead of shown; windows open as in the application, as
-// modal dialogs over the main window.
-class WindowHost : public Host {
- public:
-  void message_box(std::string_view, std::string_view text) override { messages.emplace_back(text); }
-  void error_beep() override {}
-  std::optional<std::string> clipboard_text() override { return clipboard; }
-  void set_clipboard_text(std::string_view text) override { clipboard = std::string(text); }
-  void post_to_ui(std::function<void()> work) override {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-  }
-  void open_window(std::string_view name) override {
-    opened.emplace_back(name);
-    if (window) window->open_window(name);
-  }
-
-  MainWindow* window = nullptr;
-  std::vector<std::string> messages, opened;
-  std::optional<std::string> clipboard;
-};
 
 class MatrixWindowsTest : public ::testing::Test {
  protected:
@@ -105,7 +85,7 @@ class MatrixWindowsTest : public ::testing::Test {
     return l ? l->text() : QString();
   }
 
-  WindowHost host_;
+  TestHost host_;
   TForm1 model_;
   MainWindow window_;
   long double saved_method_ = TMathLib::Parameter(MathParam::LinearMethod);
@@ -173,7 +153,7 @@ TEST_F(MatrixWindowsTest, HelpOpensOverTheWindow) {
     click(d, "BC");
   });
   EXPECT_EQ(help, QStringLiteral("HelpLSE"));
-  EXPECT_EQ(host_.opened, (std::vector<std::string>{"lse", "lse-help"}));
+  EXPECT_EQ(host_.windows, (std::vector<std::string>{"lse", "lse-help"}));
 }
 
 TEST_F(MatrixWindowsTest, MatrixCalculatorMultipliesAndReportsWithoutChanging) {
@@ -228,7 +208,7 @@ TEST(WindowScreenshot, RendersTheNamedWindow) {
   EXPECT_EQ(code, 0) << errors.toStdString();
   ASSERT_FALSE(image.isNull());
   std::vector<long double> kept;
-  WindowHost host;
+  TestHost host;
   TFLSE model(host, kept);
   LinearSystemDialog dialog(model);
   dialog.show();

@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/session_file.h"
 #include "ui/session_keeper.h"
+#include "tests/ui/test_host.h"
 
 namespace kvtf {
 namespace {
@@ -121,19 +122,10 @@ TEST(SessionFile, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNew) {
 
 // ---------------------------------------------------------------- the keeper
 
-class SilentHost : public Host {
- public:
-  void message_box(std::string_view, std::string_view) override {}
-  void error_beep() override {}
-  std::optional<std::string> clipboard_text() override { return std::nullopt; }
-  void set_clipboard_text(std::string_view) override {}
-  void post_to_ui(std::function<void()> work) override { work(); }
-};
-
 TEST(SessionKeeper, SavesAFewSecondsAfterAChangeAndNotWhenOff) {
   QTemporaryDir dir;
   const QString path = dir.filePath("session.json");
-  SilentHost host;
+  TestHost host;
   TForm1 model(host);
   MainWindow window(model);
   SessionKeeper keeper(model, window, SessionFile(path));
@@ -158,7 +150,7 @@ TEST(SessionKeeper, ADamagedFileStartsCleanWithOneMessage) {
   QTemporaryDir dir;
   const QString path = dir.filePath("session.json");
   write_all(path, "{\"format\": \"kvtf-session\", \"version\": 1, \"Xs\": [1, 2,");
-  SilentHost host;
+  TestHost host;
   TForm1 model(host);
   MainWindow window(model);
   SessionKeeper keeper(model, window, SessionFile(path));
